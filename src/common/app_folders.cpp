@@ -8,7 +8,7 @@
 
 namespace brindle {
 
-QString ProgramFolder()
+QString programFolder()
 {
     QString dir;
     if (QCoreApplication::instance())
@@ -17,54 +17,54 @@ QString ProgramFolder()
         dir = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2);
     if (dir.isEmpty())
         dir = QDir::currentPath();
-    return WithTrailingSlash(dir);
+    return withTrailingSlash(dir);
 }
 
-static QString EnvFolder(const char *name)
+static QString envFolder(const char *name)
 {
     const QString value = qEnvironmentVariable(name);
     // XDG: a relative path is invalid and must be ignored.
     if (value.isEmpty() || !QDir::isAbsolutePath(value))
         return {};
-    return WithTrailingSlash(value);
+    return withTrailingSlash(value);
 }
 
-QString HomeFolder()
+QString homeFolder()
 {
-    const QString home = EnvFolder("HOME");
-    return home.isEmpty() ? ProgramFolder() : home;
+    const QString home = envFolder("HOME");
+    return home.isEmpty() ? programFolder() : home;
 }
 
-QString AppDataFolder()
+QString appDataFolder()
 {
-    QString dir = EnvFolder("XDG_DATA_HOME");
+    QString dir = envFolder("XDG_DATA_HOME");
     if (dir.isEmpty()) {
-        const QString home = EnvFolder("HOME");
+        const QString home = envFolder("HOME");
         if (!home.isEmpty())
             dir = home + QStringLiteral(".local/share/");
     }
-    return dir.isEmpty() ? ProgramFolder() : dir;
+    return dir.isEmpty() ? programFolder() : dir;
 }
 
-QString DataFolder()
+QString dataFolder()
 {
-    return AppDataFolder() + QStringLiteral("Brindle2/Data/");
+    return appDataFolder() + QStringLiteral("Brindle2/Data/");
 }
 
-QString DebugFolder()
+QString debugFolder()
 {
-    return AppDataFolder() + QStringLiteral("Brindle2 Debug/");
+    return appDataFolder() + QStringLiteral("Brindle2 Debug/");
 }
 
-QString ConfigFolder()
+QString configFolder()
 {
-    QString dir = EnvFolder("XDG_CONFIG_HOME");
+    QString dir = envFolder("XDG_CONFIG_HOME");
     if (dir.isEmpty()) {
-        const QString home = EnvFolder("HOME");
+        const QString home = envFolder("HOME");
         if (!home.isEmpty())
             dir = home + QStringLiteral(".config/");
     }
-    return dir.isEmpty() ? ProgramFolder() : dir;
+    return dir.isEmpty() ? programFolder() : dir;
 }
 
 } // namespace brindle

@@ -5,22 +5,22 @@
 namespace brindle {
 
 // Folder of the running program (where companions and sound files live), with a trailing "/".
-QString ProgramFolder();
+QString programFolder();
 
 // Per-user application data folder, with a trailing "/": $XDG_DATA_HOME, else
 // $HOME/.local/share, else the program's folder.
-QString AppDataFolder();
+QString appDataFolder();
 
-// AppDataFolder() + "Brindle2/Data/".
-QString DataFolder();
+// appDataFolder() + "Brindle2/Data/".
+QString dataFolder();
 
-// AppDataFolder() + "Brindle2 Debug/".
-QString DebugFolder();
+// appDataFolder() + "Brindle2 Debug/".
+QString debugFolder();
 
 // $XDG_CONFIG_HOME, else $HOME/.config, else the program's folder; trailing "/".
-QString ConfigFolder();
+QString configFolder();
 
 // The user's home folder with a trailing "/", or the program's folder when unknown.
-QString HomeFolder();
+QString homeFolder();
 
 } // namespace brindle

@@ -4,7 +4,7 @@
 
 namespace brindle {
 
-QString StatusText(int status)
+QString statusText(int status)
 {
     static const std::array<const char *, 14> texts = {
         "Waiting", "Starting", "Downloading", "Completed", "Stopped", "Blocked", "Not Available",

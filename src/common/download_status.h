@@ -7,24 +7,28 @@ namespace brindle {
 
 // Status of a download item, of a group row in the progress window, and the
 // result of most fetch operations. Stored as one byte.
-enum TDownloadStatus : std::uint8_t {
-    dsWaiting = 0,
-    dsStarting = 1,
-    dsDownloading = 2,
-    dsCompleted = 3,
-    dsStopped = 4,
-    dsBlocked = 5,
-    dsNotAvailable = 6,
-    dsError = 7,
-    dsOk = 8,
-    dsNetworkError = 9,
-    dsSkipped = 10,
-    dsTimeout = 11,
-    dsWithoutDups = 12,
-    dsWrongPassword = 13,
+enum class DownloadStatus : std::uint8_t {
+    Waiting = 0,
+    Starting = 1,
+    Downloading = 2,
+    Completed = 3,
+    Stopped = 4,
+    Blocked = 5,
+    NotAvailable = 6,
+    Error = 7,
+    Ok = 8,
+    NetworkError = 9,
+    Skipped = 10,
+    Timeout = 11,
+    WithoutDups = 12,
+    WrongPassword = 13,
 };
 
 // Display text of a status value; values outside 0..13 give an empty text.
-QString StatusText(int status);
+QString statusText(int status);
+inline QString statusText(DownloadStatus status)
+{
+    return statusText(int(status));
+}
 
 } // namespace brindle

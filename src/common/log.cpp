@@ -2,22 +2,22 @@
 
 namespace brindle {
 
-static LogSink &Sink()
+static LogSink &installedSink()
 {
     static LogSink sink;
     return sink;
 }
 
-void Log(const QString &text)
+void log(const QString &text)
 {
-    const LogSink &sink = Sink();
+    const LogSink &sink = installedSink();
     if (sink)
         sink(text);
 }
 
-void SetLogSink(LogSink sink)
+void setLogSink(LogSink sink)
 {
-    Sink() = std::move(sink);
+    installedSink() = std::move(sink);
 }
 
 } // namespace brindle

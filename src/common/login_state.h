@@ -5,11 +5,11 @@
 namespace brindle {
 
 // Login state of the session owned by the main window.
-enum TLoginState : std::uint8_t {
-    lsNone = 0,
-    lsLoggingIn = 3,
-    lsFailed = 7,
-    lsLoggedIn = 8,
+enum class LoginState : std::uint8_t {
+    None = 0,
+    LoggingIn = 3,
+    Failed = 7,
+    LoggedIn = 8,
 };
 
 } // namespace brindle

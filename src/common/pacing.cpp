@@ -2,7 +2,7 @@
 
 namespace brindle {
 
-Pacing &CurrentPacing()
+Pacing &currentPacing()
 {
     static Pacing pacing;
     return pacing;

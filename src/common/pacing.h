@@ -11,10 +11,10 @@ struct Pacing {
     using ms = std::chrono::milliseconds;
 
     ms openUrlDelay{500};          // before each navigation in OpenURL, and between its retries
-    ms clickSettle{2000};          // each of the settle waits of ClickAndWait / NavigateAndRead
+    ms clickSettle{2000};          // each of the settle waits of clickAndWait / navigateAndRead
     ms pollInterval{5};            // the "process messages; sleep" step of the page loops
-    ms viewerStartWait{2000};      // SendToViewer: wait for a freshly started viewer
-    ms viewerReplyLimit{10000};    // SendToViewer: longest wait for the viewer's answer (a limit, not scaled)
+    ms viewerStartWait{2000};      // sendToViewer: wait for a freshly started viewer
+    ms viewerReplyLimit{10000};    // sendToViewer: longest wait for the viewer's answer (a limit, not scaled)
     ms poolPoll{500};              // pool progress polls
     ms betweenMessages{0};         // pause between two messages of the message walk
     ms advancedDelayCheck{5000};   // how often the advanced delay looks at the stop flags
@@ -51,6 +51,6 @@ struct Pacing {
 };
 
 // The pacing in force for this process. Set once at start-up (tests, demo, benchmarks).
-Pacing &CurrentPacing();
+Pacing &currentPacing();
 
 } // namespace brindle

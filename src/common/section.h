@@ -5,7 +5,7 @@
 
 namespace brindle {
 
-// The section a run downloads, as held in TYahooDownloadOptions::m_intSection.
+// The section a run downloads, as held in DownloadOptions::m_section.
 enum class Section : std::uint8_t {
     Attachments = 0,
     Files = 1,
@@ -14,7 +14,7 @@ enum class Section : std::uint8_t {
 };
 
 // Folder of a section inside the archive ("Messages", "Files", "Photos", "Attachments").
-inline QString SectionFolderName(Section section)
+inline QString sectionFolderName(Section section)
 {
     switch (section) {
     case Section::Attachments: return QStringLiteral("Attachments");

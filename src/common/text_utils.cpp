@@ -4,7 +4,7 @@
 
 namespace brindle {
 
-QString Trim(const QString &text)
+QString trim(const QString &text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -15,17 +15,17 @@ QString Trim(const QString &text)
     return text.mid(begin, end - begin);
 }
 
-bool SameText(const QString &a, const QString &b)
+bool sameText(const QString &a, const QString &b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-bool ContainsText(const QString &haystack, const QString &needle)
+bool containsText(const QString &haystack, const QString &needle)
 {
     return haystack.contains(needle, Qt::CaseInsensitive);
 }
 
-static int HexValue(char c)
+static int hexValue(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -36,7 +36,7 @@ static int HexValue(char c)
     return -1;
 }
 
-QString UrlDecode(const QString &text)
+QString urlDecode(const QString &text)
 {
     const QByteArray in = text.toUtf8();
     QByteArray out;
@@ -48,8 +48,8 @@ QString UrlDecode(const QString &text)
         } else if (c == '%' && i + 1 < in.size() && in.at(i + 1) == '%') {
             out.append('%');
             ++i;
-        } else if (c == '%' && i + 2 < in.size() && HexValue(in.at(i + 1)) >= 0 && HexValue(in.at(i + 2)) >= 0) {
-            out.append(char(HexValue(in.at(i + 1)) * 16 + HexValue(in.at(i + 2))));
+        } else if (c == '%' && i + 2 < in.size() && hexValue(in.at(i + 1)) >= 0 && hexValue(in.at(i + 2)) >= 0) {
+            out.append(char(hexValue(in.at(i + 1)) * 16 + hexValue(in.at(i + 2))));
             i += 2;
         } else {
             out.append(c);
@@ -58,7 +58,7 @@ QString UrlDecode(const QString &text)
     return QString::fromUtf8(out);
 }
 
-QString DecodeAmpQuot(const QString &text)
+QString decodeAmpQuot(const QString &text)
 {
     QString out = text;
     out.replace(QLatin1String("&amp;"), QLatin1String("&"), Qt::CaseInsensitive);
@@ -66,7 +66,7 @@ QString DecodeAmpQuot(const QString &text)
     return out;
 }
 
-QString JoinPath(const QString &first, const QString &second)
+QString joinPath(const QString &first, const QString &second)
 {
     if (first.isEmpty())
         return second;
@@ -81,12 +81,12 @@ QString JoinPath(const QString &first, const QString &second)
     return first + QLatin1Char('/') + second;
 }
 
-QString WithTrailingSlash(const QString &folder)
+QString withTrailingSlash(const QString &folder)
 {
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
-QStringList SplitLines(const QString &text)
+QStringList splitLines(const QString &text)
 {
     static const QRegularExpression breaks(QStringLiteral("\r\n|\n|\r"));
     QStringList lines = text.split(breaks);

@@ -14,14 +14,14 @@ public:
 
     // Loads the address in the browser and copies its HTML into lines (one entry a line),
     // then runs the login check. Returns the load's result.
-    virtual bool FetchPageSync(const QString &address, QStringList &lines) = 0;
+    virtual bool fetchPageSync(const QString &address, QStringList &lines) = 0;
 
     // Clicks the form element found by caption (first) or name, waits, and copies the
     // resulting HTML into lines. Returns whether an element was found and clicked.
-    virtual bool ClickSync(const QString &elementName, const QString &caption, QStringList &lines) = 0;
+    virtual bool clickSync(const QString &elementName, const QString &caption, QStringList &lines) = 0;
 
     // The browser's current address (after redirects).
-    virtual QString LocationURL() = 0;
+    virtual QString locationUrl() = 0;
 };
 
 } // namespace brindle

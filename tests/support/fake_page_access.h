@@ -32,7 +32,7 @@ public:
     QStringList clicks;               // every click as "name|caption", in order
     std::function<void(const QString &address)> onFetch; // runs before each fetch (to change the service)
 
-    bool FetchPageSync(const QString &address, QStringList &lines) override
+    bool fetchPageSync(const QString &address, QStringList &lines) override
     {
         requests << address;
         if (onFetch)
@@ -44,23 +44,23 @@ public:
         if (!pages.contains(landed))
             return false;
         location = landed;
-        lines = SplitLines(pages.value(landed));
+        lines = splitLines(pages.value(landed));
         return true;
     }
 
     // Like the browser, the document is read whether or not the click found its element.
-    bool ClickSync(const QString &elementName, const QString &caption, QStringList &lines) override
+    bool clickSync(const QString &elementName, const QString &caption, QStringList &lines) override
     {
         clicks << elementName + "|" + caption;
         const auto form = forms.constFind(location);
-        const bool clicked = form != forms.constEnd() && SameText(form->element, Trim(elementName));
+        const bool clicked = form != forms.constEnd() && sameText(form->element, trim(elementName));
         if (clicked)
             location = form->leadsTo;
-        lines = SplitLines(pages.value(location));
+        lines = splitLines(pages.value(location));
         return clicked;
     }
 
-    QString LocationURL() override { return location; }
+    QString locationUrl() override { return location; }
 };
 
 } // namespace brindle::test

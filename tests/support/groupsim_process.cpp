@@ -15,9 +15,9 @@ const QByteArray kReadyLine = "groupsim listening on 127.0.0.1:";
 
 } // namespace
 
-QString GroupsimProcess::ProgramPath()
+QString GroupsimProcess::programPath()
 {
-    QString folder = BinFolder();
+    QString folder = binFolder();
     if (folder.isEmpty())
         folder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
     return folder + QStringLiteral("groupsim");
@@ -28,59 +28,59 @@ GroupsimProcess::GroupsimProcess(const QStringList &arguments)
     QStringList args = arguments;
     if (!args.contains(QStringLiteral("--port")))
         args << QStringLiteral("--port") << QStringLiteral("0");
-    process_.setProgram(ProgramPath());
-    process_.setArguments(args);
-    process_.start(QIODevice::ReadOnly);
-    if (!process_.waitForStarted(kStartTimeoutMs)) {
-        error_ = QStringLiteral("cannot start %1: %2").arg(ProgramPath(), process_.errorString());
+    m_process.setProgram(programPath());
+    m_process.setArguments(args);
+    m_process.start(QIODevice::ReadOnly);
+    if (!m_process.waitForStarted(kStartTimeoutMs)) {
+        m_error = QStringLiteral("cannot start %1: %2").arg(programPath(), m_process.errorString());
         return;
     }
     QDeadlineTimer deadline(kStartTimeoutMs);
-    while (!process_.canReadLine() && process_.state() == QProcess::Running && !deadline.hasExpired())
-        process_.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
-    const QByteArray line = process_.canReadLine() ? process_.readLine().trimmed() : QByteArray();
+    while (!m_process.canReadLine() && m_process.state() == QProcess::Running && !deadline.hasExpired())
+        m_process.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
+    const QByteArray line = m_process.canReadLine() ? m_process.readLine().trimmed() : QByteArray();
     if (line.startsWith(kReadyLine))
-        port_ = line.mid(kReadyLine.size()).toInt();
-    if (port_ <= 0) {
-        process_.waitForFinished(2000);
-        error_ = QStringLiteral("groupsim did not start: %1 %2")
-                     .arg(QString::fromLocal8Bit(line), QString::fromLocal8Bit(process_.readAllStandardError()));
+        m_port = line.mid(kReadyLine.size()).toInt();
+    if (m_port <= 0) {
+        m_process.waitForFinished(2000);
+        m_error = QStringLiteral("groupsim did not start: %1 %2")
+                     .arg(QString::fromLocal8Bit(line), QString::fromLocal8Bit(m_process.readAllStandardError()));
     }
 }
 
 GroupsimProcess::~GroupsimProcess()
 {
-    Stop();
+    stop();
 }
 
-QString GroupsimProcess::ProxyUrl() const
+QString GroupsimProcess::proxyUrl() const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(port_);
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
 }
 
-int GroupsimProcess::Stop(int timeoutMs)
+int GroupsimProcess::stop(int timeoutMs)
 {
-    if (process_.state() == QProcess::NotRunning)
-        return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
-    process_.terminate();
-    if (!process_.waitForFinished(timeoutMs)) {
-        process_.kill();
-        process_.waitForFinished(timeoutMs);
+    if (m_process.state() == QProcess::NotRunning)
+        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+    m_process.terminate();
+    if (!m_process.waitForFinished(timeoutMs)) {
+        m_process.kill();
+        m_process.waitForFinished(timeoutMs);
         return -1;
     }
-    output_ += process_.readAllStandardOutput();
-    return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+    m_output += m_process.readAllStandardOutput();
+    return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
 }
 
-QByteArray GroupsimProcess::Output()
+QByteArray GroupsimProcess::output()
 {
-    if (process_.state() == QProcess::Running)
-        process_.waitForReadyRead(0);
-    output_ += process_.readAllStandardOutput();
-    return output_;
+    if (m_process.state() == QProcess::Running)
+        m_process.waitForReadyRead(0);
+    m_output += m_process.readAllStandardOutput();
+    return m_output;
 }
 
-void UseProxy(const QString &proxyUrl)
+void useProxy(const QString &proxyUrl)
 {
     const QByteArray url = proxyUrl.toLocal8Bit();
     for (const char *name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY"})

@@ -18,35 +18,35 @@ public:
     GroupsimProcess &operator=(const GroupsimProcess &) = delete;
 
     // True once the program has said which port it listens on.
-    bool Started() const { return port_ > 0; }
-    int Port() const { return port_; }
+    bool started() const { return m_port > 0; }
+    int port() const { return m_port; }
     // "http://127.0.0.1:PORT", the value for http_proxy.
-    QString ProxyUrl() const;
+    QString proxyUrl() const;
     // Why it did not start (its error output), empty when it did.
-    QString Error() const { return error_; }
+    QString error() const { return m_error; }
 
     // Asks it to stop (SIGTERM) and waits. Returns its exit code, or -1 when it crashed
     // or had to be killed.
-    int Stop(int timeoutMs = 10000);
+    int stop(int timeoutMs = 10000);
     // Standard output after the first line (the --log lines), as far as it has arrived.
     // With --log, read it now and then (or keep an event loop running) so the pipe never
     // fills; --log-file avoids the question.
-    QByteArray Output();
+    QByteArray output();
 
-    // The program's path: BinFolder() + "groupsim", or beside the test program.
-    static QString ProgramPath();
+    // The program's path: binFolder() + "groupsim", or beside the test program.
+    static QString programPath();
 
 private:
-    QProcess process_;
-    int port_ = -1;
-    QString error_;
-    QByteArray output_;
+    QProcess m_process;
+    int m_port = -1;
+    QString m_error;
+    QByteArray m_output;
 };
 
 // Points this process's HTTP clients at the simulator: http_proxy, HTTP_PROXY,
 // https_proxy and HTTPS_PROXY become proxyUrl (https requests then fail at the
 // simulator instead of reaching the internet); no_proxy and NO_PROXY become
 // "127.0.0.1,localhost".
-void UseProxy(const QString &proxyUrl);
+void useProxy(const QString &proxyUrl);
 
 } // namespace brindle::test

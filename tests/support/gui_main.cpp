@@ -8,7 +8,7 @@
 
 int main(int argc, char **argv)
 {
-    brindle::test::UseTemporaryHome();
+    brindle::test::useTemporaryHome();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (::geteuid() == 0)

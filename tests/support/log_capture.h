@@ -14,19 +14,19 @@ class LogCapture {
 public:
     LogCapture()
     {
-        SetLogSink([this](const QString &text) {
+        setLogSink([this](const QString &text) {
             std::lock_guard lock(m_mutex);
             m_lines.append(text);
         });
     }
-    ~LogCapture() { SetLogSink({}); }
+    ~LogCapture() { setLogSink({}); }
 
     QStringList lines() const
     {
         std::lock_guard lock(m_mutex);
         return m_lines;
     }
-    QString Text() const { return lines().join(QLatin1Char('\n')); }
+    QString text() const { return lines().join(QLatin1Char('\n')); }
     int count(const QString &text) const { return int(lines().count(text)); }
 
 private:

@@ -14,7 +14,7 @@ struct Transfer {
     std::function<bool(const char *, std::size_t)> sink;
 };
 
-std::size_t OnBody(char *data, std::size_t size, std::size_t count, void *user)
+std::size_t onBody(char *data, std::size_t size, std::size_t count, void *user)
 {
     auto *t = static_cast<Transfer *>(user);
     const std::size_t n = size * count;
@@ -24,7 +24,7 @@ std::size_t OnBody(char *data, std::size_t size, std::size_t count, void *user)
     return n;
 }
 
-std::size_t OnHeader(char *data, std::size_t size, std::size_t count, void *user)
+std::size_t onHeader(char *data, std::size_t size, std::size_t count, void *user)
 {
     auto *t = static_cast<Transfer *>(user);
     const std::size_t n = size * count;
@@ -45,63 +45,63 @@ std::size_t OnHeader(char *data, std::size_t size, std::size_t count, void *user
 
 } // namespace
 
-std::string HttpResult::Header(const std::string &name) const
+std::string HttpResult::header(const std::string &name) const
 {
     const auto it = headers.find(name);
     return it == headers.end() ? std::string() : it->second;
 }
 
-ProxyHttpClient::ProxyHttpClient(std::string proxyUrl) : proxy_(std::move(proxyUrl))
+ProxyHttpClient::ProxyHttpClient(std::string proxyUrl) : m_proxy(std::move(proxyUrl))
 {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    curl_ = curl_easy_init();
-    curl_easy_setopt(curl_, CURLOPT_COOKIEFILE, "");
+    m_curl = curl_easy_init();
+    curl_easy_setopt(m_curl, CURLOPT_COOKIEFILE, "");
 }
 
 ProxyHttpClient::~ProxyHttpClient()
 {
-    curl_easy_cleanup(static_cast<CURL *>(curl_));
+    curl_easy_cleanup(static_cast<CURL *>(m_curl));
 }
 
-HttpResult ProxyHttpClient::Get(const std::string &url, bool follow)
+HttpResult ProxyHttpClient::get(const std::string &url, bool follow)
 {
-    return Perform("GET", url, nullptr, std::string(), follow, nullptr);
+    return perform("GET", url, nullptr, std::string(), follow, nullptr);
 }
 
-HttpResult ProxyHttpClient::PostForm(const std::string &url, const std::string &form, bool follow)
+HttpResult ProxyHttpClient::postForm(const std::string &url, const std::string &form, bool follow)
 {
-    return Perform("POST", url, &form, "application/x-www-form-urlencoded", follow, nullptr);
+    return perform("POST", url, &form, "application/x-www-form-urlencoded", follow, nullptr);
 }
 
-HttpResult ProxyHttpClient::Send(const std::string &method, const std::string &url, const std::string &body,
+HttpResult ProxyHttpClient::send(const std::string &method, const std::string &url, const std::string &body,
                                  const std::string &contentType, bool follow)
 {
-    return Perform(method, url, &body, contentType, follow, nullptr);
+    return perform(method, url, &body, contentType, follow, nullptr);
 }
 
-HttpResult ProxyHttpClient::GetStreamed(const std::string &url, std::function<bool(const char *, std::size_t)> sink)
+HttpResult ProxyHttpClient::getStreamed(const std::string &url, std::function<bool(const char *, std::size_t)> sink)
 {
-    return Perform("GET", url, nullptr, std::string(), false, std::move(sink));
+    return perform("GET", url, nullptr, std::string(), false, std::move(sink));
 }
 
-HttpResult ProxyHttpClient::Perform(const std::string &method, const std::string &url, const std::string *body,
+HttpResult ProxyHttpClient::perform(const std::string &method, const std::string &url, const std::string *body,
                                     const std::string &contentType, bool follow,
                                     std::function<bool(const char *, std::size_t)> sink)
 {
-    CURL *curl = static_cast<CURL *>(curl_);
+    CURL *curl = static_cast<CURL *>(m_curl);
     HttpResult result;
     Transfer transfer{&result, std::move(sink)};
     curl_slist *headers = nullptr;
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    if (!proxy_.empty())
-        curl_easy_setopt(curl, CURLOPT_PROXY, proxy_.c_str());
+    if (!m_proxy.empty())
+        curl_easy_setopt(curl, CURLOPT_PROXY, m_proxy.c_str());
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, follow ? 1L : 0L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, 60L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, nullptr);
     if (body) {
@@ -127,10 +127,10 @@ HttpResult ProxyHttpClient::Perform(const std::string &method, const std::string
     return result;
 }
 
-std::string ProxyHttpClient::Cookie(const std::string &host, const std::string &name) const
+std::string ProxyHttpClient::cookie(const std::string &host, const std::string &name) const
 {
     curl_slist *cookies = nullptr;
-    curl_easy_getinfo(static_cast<CURL *>(curl_), CURLINFO_COOKIELIST, &cookies);
+    curl_easy_getinfo(static_cast<CURL *>(m_curl), CURLINFO_COOKIELIST, &cookies);
     std::string value;
     for (curl_slist *c = cookies; c; c = c->next) {
         // Netscape format: domain, tailmatch, path, secure, expires, name, value (tab-separated).

@@ -15,8 +15,8 @@ struct HttpResult {
     std::multimap<std::string, std::string> headers;  // names in lower case
     std::string effectiveUrl;                         // after redirects (when followed)
 
-    bool HasHeader(const std::string &name) const { return headers.count(name) > 0; }
-    std::string Header(const std::string &name) const;
+    bool hasHeader(const std::string &name) const { return headers.count(name) > 0; }
+    std::string header(const std::string &name) const;
 };
 
 // A plain libcurl client for tests that talk to groupsim: every request goes through
@@ -29,23 +29,23 @@ public:
     ProxyHttpClient(const ProxyHttpClient &) = delete;
     ProxyHttpClient &operator=(const ProxyHttpClient &) = delete;
 
-    HttpResult Get(const std::string &url, bool follow = false);
+    HttpResult get(const std::string &url, bool follow = false);
     // A form POST (application/x-www-form-urlencoded).
-    HttpResult PostForm(const std::string &url, const std::string &form, bool follow = false);
-    HttpResult Send(const std::string &method, const std::string &url, const std::string &body,
+    HttpResult postForm(const std::string &url, const std::string &form, bool follow = false);
+    HttpResult send(const std::string &method, const std::string &url, const std::string &body,
                     const std::string &contentType, bool follow = false);
     // GET whose body goes to sink (return false to stop) instead of HttpResult::body.
-    HttpResult GetStreamed(const std::string &url, std::function<bool(const char *, std::size_t)> sink);
+    HttpResult getStreamed(const std::string &url, std::function<bool(const char *, std::size_t)> sink);
 
     // The value of a cookie the client holds for the host, or empty.
-    std::string Cookie(const std::string &host, const std::string &name) const;
+    std::string cookie(const std::string &host, const std::string &name) const;
 
 private:
-    HttpResult Perform(const std::string &method, const std::string &url, const std::string *body,
+    HttpResult perform(const std::string &method, const std::string &url, const std::string *body,
                        const std::string &contentType, bool follow, std::function<bool(const char *, std::size_t)> sink);
 
-    void *curl_;
-    std::string proxy_;
+    void *m_curl;
+    std::string m_proxy;
 };
 
 } // namespace brindle::test

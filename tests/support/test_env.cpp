@@ -8,15 +8,15 @@
 
 namespace brindle::test {
 
-static std::unique_ptr<QTemporaryDir> &HomeDir()
+static std::unique_ptr<QTemporaryDir> &homeDir()
 {
     static std::unique_ptr<QTemporaryDir> dir;
     return dir;
 }
 
-void UseTemporaryHome()
+void useTemporaryHome()
 {
-    auto &dir = HomeDir();
+    auto &dir = homeDir();
     dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/brindle-test-XXXXXX"));
     const QString root = dir->path();
     const auto set = [&](const char *name, const QString &sub) {
@@ -32,13 +32,13 @@ void UseTemporaryHome()
     QFile::setPermissions(root + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
-QString TemporaryHome()
+QString temporaryHome()
 {
-    const auto &dir = HomeDir();
+    const auto &dir = homeDir();
     return dir ? dir->path() + QLatin1Char('/') : QString();
 }
 
-QString BinFolder()
+QString binFolder()
 {
     QString dir = qEnvironmentVariable("BRINDLE_BIN_DIR");
     if (dir.isEmpty())

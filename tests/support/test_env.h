@@ -6,12 +6,12 @@ namespace brindle::test {
 
 // Points HOME and the XDG folders at a fresh temporary folder for the whole test
 // process, so no test reads or writes the real home folder.
-void UseTemporaryHome();
+void useTemporaryHome();
 
-// The temporary home folder made by UseTemporaryHome(), with a trailing "/".
-QString TemporaryHome();
+// The temporary home folder made by useTemporaryHome(), with a trailing "/".
+QString temporaryHome();
 
 // Folder of the built programs (groupsim, brindle-cli, glimmer, tessel), trailing "/".
-QString BinFolder();
+QString binFolder();
 
 } // namespace brindle::test

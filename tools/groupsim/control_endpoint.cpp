@@ -6,9 +6,9 @@ namespace brindle::groupsim {
 
 namespace {
 
-SimResponse JsonAnswer(const QJsonArray &array)
+SimResponse jsonAnswer(const QJsonArray &array)
 {
-    return SimResponse::Json(QJsonDocument(array).toJson(QJsonDocument::Compact).toStdString() + "\n");
+    return SimResponse::json(QJsonDocument(array).toJson(QJsonDocument::Compact).toStdString() + "\n");
 }
 
 const char kHelp[] =
@@ -23,55 +23,55 @@ const char kHelp[] =
 
 } // namespace
 
-bool ControlEndpoint::IsControlHost(const std::string &host)
+bool ControlEndpoint::isControlHost(const std::string &host)
 {
     return host == kHost || host == "127.0.0.1" || host == "localhost" || host.empty();
 }
 
-SimResponse ControlEndpoint::Handle(const SimRequest &request)
+SimResponse ControlEndpoint::handle(const SimRequest &request)
 {
     const std::string &path = request.path;
     const bool post = request.method == "POST";
     if (path == "/faults" || path == "/faults/clear")
-        return Faults(request);
+        return faults(request);
     if (path == "/requests" && request.method == "GET")
-        return JsonAnswer(journal_.ToJson());
+        return jsonAnswer(m_journal.toJson());
     if ((path == "/requests" && request.method == "DELETE") || (path == "/requests/clear" && post)) {
-        journal_.Clear();
-        return JsonAnswer({});
+        m_journal.clear();
+        return jsonAnswer({});
     }
     if (path == "/sessions/clear" && post) {
-        sessions_.Clear();
-        return SimResponse::Text("sessions ended\n");
+        m_sessions.clear();
+        return SimResponse::text("sessions ended\n");
     }
     if (path == "/shutdown" && post) {
-        if (shutdown_)
-            shutdown_();
-        return SimResponse::Text("stopping\n");
+        if (m_shutdown)
+            m_shutdown();
+        return SimResponse::text("stopping\n");
     }
     if (path == "/" && request.method == "GET")
-        return SimResponse::Text(kHelp);
-    return SimResponse::Text(std::string("unknown control request\n") + kHelp, 404);
+        return SimResponse::text(kHelp);
+    return SimResponse::text(std::string("unknown control request\n") + kHelp, 404);
 }
 
-SimResponse ControlEndpoint::Faults(const SimRequest &request)
+SimResponse ControlEndpoint::faults(const SimRequest &request)
 {
     if (request.path == "/faults/clear" || request.method == "DELETE") {
-        faults_.Clear();
-        return JsonAnswer(faults_.ToJson());
+        m_faults.clear();
+        return jsonAnswer(m_faults.toJson());
     }
     if (request.method == "POST") {
         QJsonParseError parseError;
         const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(request.body), &parseError);
         if (doc.isNull())
-            return SimResponse::Text("fault rules must be JSON: " + parseError.errorString().toStdString() + "\n", 400);
+            return SimResponse::text("fault rules must be JSON: " + parseError.errorString().toStdString() + "\n", 400);
         QString error;
-        const auto rules = FaultRulesFromJson(doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object()), &error);
+        const auto rules = faultRulesFromJson(doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object()), &error);
         if (!rules)
-            return SimResponse::Text(error.toStdString() + "\n", 400);
-        faults_.Add(*rules);
+            return SimResponse::text(error.toStdString() + "\n", 400);
+        m_faults.add(*rules);
     }
-    return JsonAnswer(faults_.ToJson());
+    return jsonAnswer(m_faults.toJson());
 }
 
 } // namespace brindle::groupsim

@@ -17,23 +17,23 @@ public:
     static constexpr const char *kHost = "groupsim.control";
 
     ControlEndpoint(FaultTable &faults, RequestJournal &journal, SessionStore &sessions)
-        : faults_(faults), journal_(journal), sessions_(sessions) {}
+        : m_faults(faults), m_journal(journal), m_sessions(sessions) {}
 
     // Called (once per request) when a client asks the simulator to stop.
-    void SetShutdownHandler(std::function<void()> handler) { shutdown_ = std::move(handler); }
+    void setShutdownHandler(std::function<void()> handler) { m_shutdown = std::move(handler); }
 
     // True for the control host and for requests addressed to the simulator itself.
-    static bool IsControlHost(const std::string &host);
+    static bool isControlHost(const std::string &host);
 
-    SimResponse Handle(const SimRequest &request);
+    SimResponse handle(const SimRequest &request);
 
 private:
-    SimResponse Faults(const SimRequest &request);
+    SimResponse faults(const SimRequest &request);
 
-    FaultTable &faults_;
-    RequestJournal &journal_;
-    SessionStore &sessions_;
-    std::function<void()> shutdown_;
+    FaultTable &m_faults;
+    RequestJournal &m_journal;
+    SessionStore &m_sessions;
+    std::function<void()> m_shutdown;
 };
 
 } // namespace brindle::groupsim

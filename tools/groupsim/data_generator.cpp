@@ -13,20 +13,20 @@
 
 namespace brindle::groupsim {
 
-std::uint64_t SimRandom::Next()
+std::uint64_t SimRandom::next()
 {
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
+    std::uint64_t z = (m_state += 0x9E3779B97F4A7C15ULL);
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
     return z ^ (z >> 31);
 }
 
-std::uint64_t MixSeed(std::uint64_t seed, const std::string &salt)
+std::uint64_t mixSeed(std::uint64_t seed, const std::string &salt)
 {
     std::uint64_t h = 1469598103934665603ULL ^ seed;
     for (unsigned char c : salt)
         h = (h ^ c) * 1099511628211ULL;
-    return SimRandom(h).Next();
+    return SimRandom(h).next();
 }
 
 namespace {
@@ -102,7 +102,7 @@ struct MessageInfo {
     QDateTime date;
 };
 
-std::string Wrap(const std::string &utf8, int width)
+std::string wrap(const std::string &utf8, int width)
 {
     const QStringList words = QString::fromStdString(utf8).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     QString out;
@@ -123,27 +123,27 @@ std::string Wrap(const std::string &utf8, int width)
 
 enum class Script { Ascii, Latin1, Any };
 
-bool IsAsciiText(const std::string &text)
+bool isAsciiText(const std::string &text)
 {
     return std::all_of(text.begin(), text.end(), [](char c) { return (unsigned char)c < 128; });
 }
 
-std::string PickSentence(SimRandom &rng, Script script)
+std::string pickSentence(SimRandom &rng, Script script)
 {
-    if (script == Script::Any && rng.Percent(25))
-        return kWideSentences[std::size_t(rng.Below(int(kWideSentences.size())))];
+    if (script == Script::Any && rng.percent(25))
+        return kWideSentences[std::size_t(rng.below(int(kWideSentences.size())))];
     while (true) {
-        const std::string s = kLatinSentences[std::size_t(rng.Below(int(kLatinSentences.size())))];
-        if (script != Script::Ascii || IsAsciiText(s))
+        const std::string s = kLatinSentences[std::size_t(rng.below(int(kLatinSentences.size())))];
+        if (script != Script::Ascii || isAsciiText(s))
             return s;
     }
 }
 
-std::string Mention(SimRandom &rng, const SimGroup &group, const std::vector<std::string> &others, int number)
+std::string mentionOfOtherGroup(SimRandom &rng, const SimGroup &group, const std::vector<std::string> &others, int number)
 {
-    const std::string other = others.empty() ? std::string("othergroup") : others[std::size_t(rng.Below(int(others.size())))];
+    const std::string other = others.empty() ? std::string("othergroup") : others[std::size_t(rng.below(int(others.size())))];
     const std::string domain = hosts::GROUP_MAIL_DOMAIN;
-    switch (rng.Below(6)) {
+    switch (rng.below(6)) {
     case 0:
         return "You might also like " + other + "@" + domain + ", they talk about the same things.";
     case 1:
@@ -160,19 +160,19 @@ std::string Mention(SimRandom &rng, const SimGroup &group, const std::vector<std
     }
 }
 
-std::string BodyText(SimRandom &rng, int targetSize, Script script, const std::string &mention)
+std::string bodyText(SimRandom &rng, int targetSize, Script script, const std::string &mention)
 {
     std::string paragraph;
-    const int size = std::max(40, targetSize / 2 + rng.Below(std::max(1, targetSize)));
+    const int size = std::max(40, targetSize / 2 + rng.below(std::max(1, targetSize)));
     while (int(paragraph.size()) < size)
-        paragraph += (paragraph.empty() ? "" : " ") + PickSentence(rng, script);
-    std::string body = Wrap(paragraph, 72) + "\n";
+        paragraph += (paragraph.empty() ? "" : " ") + pickSentence(rng, script);
+    std::string body = wrap(paragraph, 72) + "\n";
     if (!mention.empty())
-        body += "\n" + Wrap(mention, 72) + "\n";
+        body += "\n" + wrap(mention, 72) + "\n";
     return body;
 }
 
-bool IsLatin1(const std::string &utf8)
+bool isLatin1(const std::string &utf8)
 {
     for (QChar c : QString::fromStdString(utf8))
         if (c.unicode() > 255)
@@ -180,10 +180,10 @@ bool IsLatin1(const std::string &utf8)
     return true;
 }
 
-AttachmentDraft MakeAttachment(SimRandom &rng, int number)
+AttachmentDraft makeAttachment(SimRandom &rng, int number)
 {
     AttachmentDraft a;
-    if (rng.Percent(50)) {
+    if (rng.percent(50)) {
         a.name = "Résumé " + std::to_string(number) + ".txt";
         a.mimeType = "text/plain";
         a.content = "Attached notes for message " + std::to_string(number) + "\r\nSecond line – ünïcödé\r\n";
@@ -191,16 +191,16 @@ AttachmentDraft MakeAttachment(SimRandom &rng, int number)
         a.name = "chart" + std::to_string(number) + ".gif";
         a.mimeType = "image/gif";
         a.content = std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff,", 20);
-        for (int i = 0; i < 40 + rng.Below(200); ++i)
-            a.content += char(rng.Below(256));
+        for (int i = 0; i < 40 + rng.below(200); ++i)
+            a.content += char(rng.below(256));
     }
     return a;
 }
 
 // Picks the character set, transfer encoding and MIME structure of one message.
-void ChooseForm(SimRandom &rng, MessageDraft &draft, int number)
+void chooseForm(SimRandom &rng, MessageDraft &draft, int number)
 {
-    const int form = rng.Below(10);
+    const int form = rng.below(10);
     draft.encoding = BodyEncoding::EightBit;
     draft.charset = "utf-8";
     switch (form) {
@@ -216,10 +216,10 @@ void ChooseForm(SimRandom &rng, MessageDraft &draft, int number)
         draft.htmlBody = "<html><body><p>" + draft.body.substr(0, draft.body.find('\n')) + "</p><p><b>Sent from the web.</b></p></body></html>";
         break;
     case 7:
-        draft.attachments.push_back(MakeAttachment(rng, number));
+        draft.attachments.push_back(makeAttachment(rng, number));
         break;
     case 8:
-        if (IsLatin1(draft.body) && IsLatin1(draft.subject)) {
+        if (isLatin1(draft.body) && isLatin1(draft.subject)) {
             draft.charset = "iso-8859-1";
             draft.encoding = BodyEncoding::QuotedPrintable;
         }
@@ -227,18 +227,18 @@ void ChooseForm(SimRandom &rng, MessageDraft &draft, int number)
     default:
         break;
     }
-    if (IsAsciiText(draft.body) && draft.encoding == BodyEncoding::EightBit && draft.htmlBody.empty()) {
+    if (isAsciiText(draft.body) && draft.encoding == BodyEncoding::EightBit && draft.htmlBody.empty()) {
         draft.charset = "us-ascii";
         draft.encoding = BodyEncoding::SevenBit;
     }
 }
 
-std::string QuoteOf(const MessageInfo &parent)
+std::string quoteOf(const MessageInfo &parent)
 {
-    return "On " + PageDate(parent.date) + ", " + parent.author + " wrote:\n> " + parent.firstLine + "\n\n";
+    return "On " + pageDate(parent.date) + ", " + parent.author + " wrote:\n> " + parent.firstLine + "\n\n";
 }
 
-std::optional<std::uint64_t> ParseSize(const std::string &text)
+std::optional<std::uint64_t> parseSize(const std::string &text)
 {
     if (text.empty())
         return std::nullopt;
@@ -258,50 +258,50 @@ std::optional<std::uint64_t> ParseSize(const std::string &text)
 
 } // namespace
 
-void GenerateMessages(SimGroup &group, int count, std::uint64_t seed, const GeneratorRecipe &style,
+void generateMessages(SimGroup &group, int count, std::uint64_t seed, const GeneratorRecipe &style,
                       const std::vector<std::string> &otherGroups)
 {
-    SimRandom rng(MixSeed(seed, group.name));
+    SimRandom rng(mixSeed(seed, group.name));
     const int lastNumber = group.messages.empty() ? 0 : group.messages.rbegin()->first;
     QDateTime date = group.messages.empty()
-        ? QDateTime(QDate(2002, 3, 1), QTime(9, 0), QTimeZone::utc()).addDays(rng.Below(400))
+        ? QDateTime(QDate(2002, 3, 1), QTime(9, 0), QTimeZone::utc()).addDays(rng.below(400))
         : group.messages.rbegin()->second.date.toUTC();
     std::deque<MessageInfo> recent;
     int number = lastNumber;
     for (int made = 0; made < count;) {
         ++number;
-        if (group.deleted.count(number) || rng.Percent(style.deletedPercent)) {
+        if (group.deleted.count(number) || rng.percent(style.deletedPercent)) {
             group.deleted.insert(number);
             continue;
         }
-        date = date.addSecs(600 + rng.Below(40 * 3600));
-        const Person &who = kPeople[std::size_t(rng.Below(int(kPeople.size())))];
+        date = date.addSecs(600 + rng.below(40 * 3600));
+        const Person &who = kPeople[std::size_t(rng.below(int(kPeople.size())))];
         MessageDraft draft;
         draft.number = number;
         draft.group = group.name;
         draft.fromName = who.name;
         draft.fromEmail = who.email;
         draft.date = date.toOffsetFromUtc(who.utcOffsetMinutes * 60);
-        const bool reply = !recent.empty() && rng.Percent(style.replyPercent);
-        const MessageInfo *parent = reply ? &recent[std::size_t(rng.Below(int(recent.size())))] : nullptr;
-        const std::string topic = parent ? parent->topic : kTopics[std::size_t(rng.Below(int(kTopics.size())))];
+        const bool reply = !recent.empty() && rng.percent(style.replyPercent);
+        const MessageInfo *parent = reply ? &recent[std::size_t(rng.below(int(recent.size())))] : nullptr;
+        const std::string topic = parent ? parent->topic : kTopics[std::size_t(rng.below(int(kTopics.size())))];
         draft.subject = parent ? "Re: " + topic : topic;
         if (parent) {
             draft.references = parent->references;
             draft.references.push_back(parent->messageId);
         }
-        const int pick = rng.Below(10);
+        const int pick = rng.below(10);
         const Script script = pick < 2 ? Script::Ascii : pick < 5 ? Script::Latin1 : Script::Any;
-        const std::string mention = rng.Percent(35) ? Mention(rng, group, otherGroups, number) : std::string();
-        const std::string quote = parent && (script != Script::Ascii || IsAsciiText(QuoteOf(*parent))) ? QuoteOf(*parent) : std::string();
-        draft.body = quote + BodyText(rng, style.bodySize, script, mention);
-        const std::string signature = who.name[0] && (script != Script::Ascii || IsAsciiText(who.name)) ? who.name : who.email;
+        const std::string mention = rng.percent(35) ? mentionOfOtherGroup(rng, group, otherGroups, number) : std::string();
+        const std::string quote = parent && (script != Script::Ascii || isAsciiText(quoteOf(*parent))) ? quoteOf(*parent) : std::string();
+        draft.body = quote + bodyText(rng, style.bodySize, script, mention);
+        const std::string signature = who.name[0] && (script != Script::Ascii || isAsciiText(who.name)) ? who.name : who.email;
         draft.body += "\n-- \n" + signature + "\n";
-        draft.listFooter = rng.Percent(70);
-        ChooseForm(rng, draft, number);
-        draft.messageId = MessageIdFor(group.name, number, draft.fromEmail.substr(draft.fromEmail.find('@') + 1));
+        draft.listFooter = rng.percent(70);
+        chooseForm(rng, draft, number);
+        draft.messageId = messageIdFor(group.name, number, draft.fromEmail.substr(draft.fromEmail.find('@') + 1));
 
-        SimMessage message = BuildMessage(draft);
+        SimMessage message = buildMessage(draft);
         MessageInfo info{number, draft.messageId, draft.references, topic, message.author,
                          draft.body.substr(0, draft.body.find('\n')), draft.date};
         recent.push_back(std::move(info));
@@ -312,7 +312,7 @@ void GenerateMessages(SimGroup &group, int count, std::uint64_t seed, const Gene
     }
 }
 
-void GenerateFiles(SimGroup &group, int count, std::uint64_t size, std::uint64_t seed)
+void generateFiles(SimGroup &group, int count, std::uint64_t size, std::uint64_t seed)
 {
     static const std::array<const char *, 4> folders = {"", "/Documents", "/Documents/Archive 2003", "/Pictures"};
     static const std::array<const char *, 9> names = {
@@ -324,13 +324,13 @@ void GenerateFiles(SimGroup &group, int count, std::uint64_t size, std::uint64_t
         if (i >= int(names.size()))
             name = std::to_string(i / int(names.size())) + " " + name;
         file.path = std::string(folders[std::size_t(i) % folders.size()]) + "/" + name;
-        file.size = size;
-        file.seed = MixSeed(seed, group.name + file.path);
+        file.generatedSize = size;
+        file.seed = mixSeed(seed, group.name + file.path);
         group.files.push_back(std::move(file));
     }
 }
 
-std::optional<GeneratorRecipe> ParseGeneratorRecipe(const std::string &text, QString *error)
+std::optional<GeneratorRecipe> parseGeneratorRecipe(const std::string &text, QString *error)
 {
     GeneratorRecipe recipe;
     const auto fail = [&](const QString &why) {
@@ -350,7 +350,7 @@ std::optional<GeneratorRecipe> ParseGeneratorRecipe(const std::string &text, QSt
         const qsizetype eq = item.indexOf(QLatin1Char('='));
         if (eq <= 0)
             return fail(QStringLiteral("\"%1\" is not key=value").arg(item));
-        const std::string key = ToLower(item.left(eq).trimmed().toStdString());
+        const std::string key = toLower(item.left(eq).trimmed().toStdString());
         const std::string value = item.mid(eq + 1).trimmed().toStdString();
         if (ints.count(key)) {
             bool ok = false;
@@ -359,7 +359,7 @@ std::optional<GeneratorRecipe> ParseGeneratorRecipe(const std::string &text, QSt
                 return fail(QStringLiteral("%1 needs a number, not \"%2\"").arg(QString::fromStdString(key), QString::fromStdString(value)));
             *ints[key] = v;
         } else if (sizes.count(key)) {
-            const auto v = ParseSize(value);
+            const auto v = parseSize(value);
             if (!v)
                 return fail(QStringLiteral("%1 needs a number, not \"%2\"").arg(QString::fromStdString(key), QString::fromStdString(value)));
             *sizes[key] = *v;
@@ -376,7 +376,7 @@ std::optional<GeneratorRecipe> ParseGeneratorRecipe(const std::string &text, QSt
     return recipe;
 }
 
-SimData Generate(const GeneratorRecipe &recipe)
+SimData generate(const GeneratorRecipe &recipe)
 {
     static const std::array<const char *, 4> prefixes = {"uk.", "de.", "espanol.", "fr."};
     SimData data;
@@ -396,12 +396,12 @@ SimData Generate(const GeneratorRecipe &recipe)
         std::vector<std::string> others;
         for (const std::string &n : names)
             if (n != group.name)
-                others.push_back(ToLower(n));
-        const std::uint64_t groupSeed = MixSeed(recipe.seed, std::to_string(i));
-        GenerateMessages(group, recipe.messages, groupSeed, recipe, others);
-        GenerateFiles(group, recipe.files, recipe.fileSize, groupSeed);
+                others.push_back(toLower(n));
+        const std::uint64_t groupSeed = mixSeed(recipe.seed, std::to_string(i));
+        generateMessages(group, recipe.messages, groupSeed, recipe, others);
+        generateFiles(group, recipe.files, recipe.fileSize, groupSeed);
         if (i == 0 && recipe.bigFile > 0)
-            group.files.push_back(SimFile{"/Big/bigfile.bin", recipe.bigFile, MixSeed(groupSeed, "big"), false, {}});
+            group.files.push_back(SimFile{"/Big/bigfile.bin", recipe.bigFile, mixSeed(groupSeed, "big"), false, {}});
         data.groups.push_back(std::move(group));
     }
     data.users.push_back(std::move(user));

@@ -30,29 +30,29 @@ struct GeneratorRecipe {
     std::string password = "simpass";
 };
 
-std::optional<GeneratorRecipe> ParseGeneratorRecipe(const std::string &text, QString *error);
+std::optional<GeneratorRecipe> parseGeneratorRecipe(const std::string &text, QString *error);
 
-SimData Generate(const GeneratorRecipe &recipe);
+SimData generate(const GeneratorRecipe &recipe);
 
 // Appends count messages to the group, numbered from the group's last number + 1
 // (gaps included). Deterministic for a seed. otherGroups are named in bodies.
-void GenerateMessages(SimGroup &group, int count, std::uint64_t seed, const GeneratorRecipe &style,
+void generateMessages(SimGroup &group, int count, std::uint64_t seed, const GeneratorRecipe &style,
                       const std::vector<std::string> &otherGroups);
 
-void GenerateFiles(SimGroup &group, int count, std::uint64_t size, std::uint64_t seed);
+void generateFiles(SimGroup &group, int count, std::uint64_t size, std::uint64_t seed);
 
 // Small deterministic random numbers (splitmix64), the same on every platform.
 class SimRandom {
 public:
-    explicit SimRandom(std::uint64_t seed) : state_(seed) {}
-    std::uint64_t Next();
-    int Below(int n) { return n <= 0 ? 0 : int(Next() % std::uint64_t(n)); }
-    bool Percent(int p) { return Below(100) < p; }
+    explicit SimRandom(std::uint64_t seed) : m_state(seed) {}
+    std::uint64_t next();
+    int below(int n) { return n <= 0 ? 0 : int(next() % std::uint64_t(n)); }
+    bool percent(int p) { return below(100) < p; }
 
 private:
-    std::uint64_t state_;
+    std::uint64_t m_state;
 };
 
-std::uint64_t MixSeed(std::uint64_t seed, const std::string &salt);
+std::uint64_t mixSeed(std::uint64_t seed, const std::string &salt);
 
 } // namespace brindle::groupsim

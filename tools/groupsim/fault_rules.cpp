@@ -6,7 +6,7 @@
 
 namespace brindle::groupsim {
 
-static QRegularExpression PatternExpression(const std::string &pattern)
+static QRegularExpression patternExpression(const std::string &pattern)
 {
     const QStringList pieces = QString::fromStdString(pattern).split(QLatin1Char('*'));
     QStringList escaped;
@@ -16,12 +16,12 @@ static QRegularExpression PatternExpression(const std::string &pattern)
                               QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
 }
 
-bool FaultRule::Matches(const std::string &address) const
+bool FaultRule::matches(const std::string &address) const
 {
-    return PatternExpression(match).match(QString::fromStdString(address)).hasMatch();
+    return patternExpression(match).match(QString::fromStdString(address)).hasMatch();
 }
 
-QJsonObject FaultRuleToJson(const FaultRule &rule)
+QJsonObject faultRuleToJson(const FaultRule &rule)
 {
     QJsonObject o;
     o.insert(QStringLiteral("match"), QString::fromStdString(rule.match));
@@ -42,59 +42,59 @@ QJsonObject FaultRuleToJson(const FaultRule &rule)
     return o;
 }
 
-static bool Fail(QString *error, const QString &text)
+static bool fail(QString *error, const QString &text)
 {
     if (error)
         *error = text;
     return false;
 }
 
-static bool ReadInt(const QJsonObject &o, const char *key, long long &out, QString *error)
+static bool readInt(const QJsonObject &o, const char *key, long long &out, QString *error)
 {
     const QJsonValue v = o.value(QLatin1String(key));
     if (v.isUndefined())
         return true;
     if (!v.isDouble())
-        return Fail(error, QStringLiteral("fault rule: \"%1\" must be a number").arg(QLatin1String(key)));
+        return fail(error, QStringLiteral("fault rule: \"%1\" must be a number").arg(QLatin1String(key)));
     out = static_cast<long long>(v.toDouble());
     return true;
 }
 
-static bool ReadBool(const QJsonObject &o, const char *key, bool &out, QString *error)
+static bool readBool(const QJsonObject &o, const char *key, bool &out, QString *error)
 {
     const QJsonValue v = o.value(QLatin1String(key));
     if (v.isUndefined())
         return true;
     if (!v.isBool())
-        return Fail(error, QStringLiteral("fault rule: \"%1\" must be true or false").arg(QLatin1String(key)));
+        return fail(error, QStringLiteral("fault rule: \"%1\" must be true or false").arg(QLatin1String(key)));
     out = v.toBool();
     return true;
 }
 
-std::optional<FaultRule> FaultRuleFromJson(const QJsonObject &object, QString *error)
+std::optional<FaultRule> faultRuleFromJson(const QJsonObject &object, QString *error)
 {
     static const QSet<QString> known = {"match", "status", "delayMs", "cutAfter", "noContentLength",
                                         "loginRequired", "interstitial", "times"};
     for (auto it = object.begin(); it != object.end(); ++it)
         if (!known.contains(it.key())) {
-            Fail(error, QStringLiteral("fault rule: unknown key \"%1\"").arg(it.key()));
+            fail(error, QStringLiteral("fault rule: unknown key \"%1\"").arg(it.key()));
             return std::nullopt;
         }
     FaultRule rule;
     rule.match = object.value(QStringLiteral("match")).toString().toStdString();
     if (rule.match.empty()) {
-        Fail(error, QStringLiteral("fault rule: \"match\" is missing"));
+        fail(error, QStringLiteral("fault rule: \"match\" is missing"));
         return std::nullopt;
     }
     long long status = 0, delay = 0, cut = -1, times = -1;
-    if (!ReadInt(object, "status", status, error) || !ReadInt(object, "delayMs", delay, error)
-        || !ReadInt(object, "cutAfter", cut, error) || !ReadInt(object, "times", times, error)
-        || !ReadBool(object, "noContentLength", rule.noContentLength, error)
-        || !ReadBool(object, "loginRequired", rule.loginRequired, error)
-        || !ReadBool(object, "interstitial", rule.interstitial, error))
+    if (!readInt(object, "status", status, error) || !readInt(object, "delayMs", delay, error)
+        || !readInt(object, "cutAfter", cut, error) || !readInt(object, "times", times, error)
+        || !readBool(object, "noContentLength", rule.noContentLength, error)
+        || !readBool(object, "loginRequired", rule.loginRequired, error)
+        || !readBool(object, "interstitial", rule.interstitial, error))
         return std::nullopt;
     if (status != 0 && (status < 100 || status > 599)) {
-        Fail(error, QStringLiteral("fault rule: status %1 is not an HTTP status").arg(status));
+        fail(error, QStringLiteral("fault rule: status %1 is not an HTTP status").arg(status));
         return std::nullopt;
     }
     rule.status = int(status);
@@ -104,16 +104,16 @@ std::optional<FaultRule> FaultRuleFromJson(const QJsonObject &object, QString *e
     return rule;
 }
 
-std::optional<std::vector<FaultRule>> FaultRulesFromJson(const QJsonValue &value, QString *error)
+std::optional<std::vector<FaultRule>> faultRulesFromJson(const QJsonValue &value, QString *error)
 {
     std::vector<FaultRule> rules;
     const QJsonArray items = value.isArray() ? value.toArray() : QJsonArray{value};
     for (const QJsonValue &item : items) {
         if (!item.isObject()) {
-            Fail(error, QStringLiteral("fault rule: expected an object"));
+            fail(error, QStringLiteral("fault rule: expected an object"));
             return std::nullopt;
         }
-        auto rule = FaultRuleFromJson(item.toObject(), error);
+        auto rule = faultRuleFromJson(item.toObject(), error);
         if (!rule)
             return std::nullopt;
         rules.push_back(*rule);
@@ -121,41 +121,41 @@ std::optional<std::vector<FaultRule>> FaultRulesFromJson(const QJsonValue &value
     return rules;
 }
 
-void FaultTable::Add(const std::vector<FaultRule> &rules)
+void FaultTable::add(const std::vector<FaultRule> &rules)
 {
-    std::lock_guard lock(mutex_);
-    rules_.insert(rules_.end(), rules.begin(), rules.end());
+    std::lock_guard lock(m_mutex);
+    m_rules.insert(m_rules.end(), rules.begin(), rules.end());
 }
 
-void FaultTable::Clear()
+void FaultTable::clear()
 {
-    std::lock_guard lock(mutex_);
-    rules_.clear();
+    std::lock_guard lock(m_mutex);
+    m_rules.clear();
 }
 
-std::vector<FaultRule> FaultTable::Rules() const
+std::vector<FaultRule> FaultTable::rules() const
 {
-    std::lock_guard lock(mutex_);
-    return rules_;
+    std::lock_guard lock(m_mutex);
+    return m_rules;
 }
 
-QJsonArray FaultTable::ToJson() const
+QJsonArray FaultTable::toJson() const
 {
     QJsonArray array;
-    for (const FaultRule &rule : Rules())
-        array.append(FaultRuleToJson(rule));
+    for (const FaultRule &rule : rules())
+        array.append(faultRuleToJson(rule));
     return array;
 }
 
-std::optional<FaultRule> FaultTable::Take(const std::string &address)
+std::optional<FaultRule> FaultTable::take(const std::string &address)
 {
-    std::lock_guard lock(mutex_);
-    for (auto it = rules_.begin(); it != rules_.end(); ++it) {
-        if (it->times == 0 || !it->Matches(address))
+    std::lock_guard lock(m_mutex);
+    for (auto it = m_rules.begin(); it != m_rules.end(); ++it) {
+        if (it->times == 0 || !it->matches(address))
             continue;
         FaultRule taken = *it;
         if (it->times > 0 && --it->times == 0)
-            rules_.erase(it);
+            m_rules.erase(it);
         return taken;
     }
     return std::nullopt;

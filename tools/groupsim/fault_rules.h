@@ -24,30 +24,30 @@ struct FaultRule {
     bool interstitial = false;    // answer with a page that links on to the address itself
     int times = -1;               // the rule matches this many requests, then expires (-1: always)
 
-    bool Matches(const std::string &address) const;
+    bool matches(const std::string &address) const;
 };
 
-QJsonObject FaultRuleToJson(const FaultRule &rule);
+QJsonObject faultRuleToJson(const FaultRule &rule);
 // Reads one rule; a missing or empty "match" or an unknown key is an error.
-std::optional<FaultRule> FaultRuleFromJson(const QJsonObject &object, QString *error);
+std::optional<FaultRule> faultRuleFromJson(const QJsonObject &object, QString *error);
 // Reads one rule (object) or several (array).
-std::optional<std::vector<FaultRule>> FaultRulesFromJson(const QJsonValue &value, QString *error);
+std::optional<std::vector<FaultRule>> faultRulesFromJson(const QJsonValue &value, QString *error);
 
 // The rules in force, changed at run time through the control endpoint. Thread-safe.
 class FaultTable {
 public:
-    void Add(const std::vector<FaultRule> &rules);
-    void Clear();
-    std::vector<FaultRule> Rules() const;
-    QJsonArray ToJson() const;
+    void add(const std::vector<FaultRule> &rules);
+    void clear();
+    std::vector<FaultRule> rules() const;
+    QJsonArray toJson() const;
 
     // The first rule that matches the address, counting one use of it
     // (a rule whose uses are spent is dropped).
-    std::optional<FaultRule> Take(const std::string &address);
+    std::optional<FaultRule> take(const std::string &address);
 
 private:
-    mutable std::mutex mutex_;
-    std::vector<FaultRule> rules_;
+    mutable std::mutex m_mutex;
+    std::vector<FaultRule> m_rules;
 };
 
 } // namespace brindle::groupsim

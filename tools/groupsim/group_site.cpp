@@ -11,188 +11,188 @@ namespace brindle::groupsim {
 
 namespace {
 
-bool AllDigits(const std::string &text)
+bool allDigits(const std::string &text)
 {
     return !text.empty() && text.size() < 10 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-int NumberIn(const std::string &text)
+int numberIn(const std::string &text)
 {
-    return AllDigits(text) ? std::stoi(text) : 0;
+    return allDigits(text) ? std::stoi(text) : 0;
 }
 
 // The message number at the end of an address ".../message/N[?...]", or 0.
-int MessageNumberOf(const std::string &address)
+int messageNumberOf(const std::string &address)
 {
     const std::size_t at = address.rfind("/message/");
     if (at == std::string::npos)
         return 0;
     const std::string tail = address.substr(at + 9);
-    return NumberIn(tail.substr(0, tail.find('?')));
+    return numberIn(tail.substr(0, tail.find('?')));
 }
 
-bool IsServiceAddress(const std::string &address)
+bool isServiceAddress(const std::string &address)
 {
-    const std::string lower = ToLower(address);
-    if (!StartsWith(lower, "http://"))
+    const std::string lower = toLower(address);
+    if (!startsWith(lower, "http://"))
         return false;
     const std::string host = lower.substr(7, lower.find('/', 7) - 7);
-    return host == hosts::GROUP_HOST || EndsWith(host, std::string(".") + hosts::GROUP_HOST);
+    return host == hosts::GROUP_HOST || endsWith(host, std::string(".") + hosts::GROUP_HOST);
 }
 
-SimResponse NotFound(const std::string &text)
+SimResponse notFound(const std::string &text)
 {
-    return SimResponse::Html(ErrorPage(404, text), 404);
+    return SimResponse::html(errorPage(404, text), 404);
 }
 
 } // namespace
 
-std::string GroupSite::AuthCookieName(const SimGroup &group)
+std::string GroupSite::authCookieName(const SimGroup &group)
 {
-    return "ygrp_auth_" + ToLower(group.name);
+    return "ygrp_auth_" + toLower(group.name);
 }
 
-std::optional<std::string> GroupSite::SignedInUser(const SimRequest &request) const
+std::optional<std::string> GroupSite::signedInUser(const SimRequest &request) const
 {
-    return sessions_.UserOf(request.Cookie(SessionStore::kCookie));
+    return m_sessions.userOf(request.cookie(SessionStore::kCookie));
 }
 
-SimResponse GroupSite::Handle(const SimRequest &request) const
+SimResponse GroupSite::handle(const SimRequest &request) const
 {
     if (request.path == "/")
-        return SimResponse::Html(pages::Start(data_, SignedInUser(request)));
+        return SimResponse::html(pages::start(m_data, signedInUser(request)));
     if (request.path == "/mygroups")
-        return MyGroups(request);
+        return myGroups(request);
     if (request.path == "/adultconf")
-        return AdultConfirmation(request);
-    if (StartsWith(request.path, "/group/"))
-        return GroupRequest(request);
-    return NotFound("The page you asked for is not here.");
+        return adultConfirmation(request);
+    if (startsWith(request.path, "/group/"))
+        return groupRequest(request);
+    return notFound("The page you asked for is not here.");
 }
 
-SimResponse GroupSite::MyGroups(const SimRequest &request) const
+SimResponse GroupSite::myGroups(const SimRequest &request) const
 {
-    const auto name = SignedInUser(request);
-    const SimUser *user = name ? data_.User(*name) : nullptr;
+    const auto name = signedInUser(request);
+    const SimUser *user = name ? m_data.user(*name) : nullptr;
     if (!user)
-        return SimResponse::Html(LoginPage(request.Url()));
-    return SimResponse::Html(pages::MyGroups(*user, std::max(1, NumberIn(request.Param("page")))));
+        return SimResponse::html(loginPage(request.url()));
+    return SimResponse::html(pages::myGroups(*user, std::max(1, numberIn(request.param("page")))));
 }
 
-SimResponse GroupSite::AdultConfirmation(const SimRequest &request) const
+SimResponse GroupSite::adultConfirmation(const SimRequest &request) const
 {
-    const std::string dest = request.Param("dest");
-    const std::string onward = IsServiceAddress(dest) ? dest : std::string("http://") + hosts::GROUP_HOST + "/";
-    if (request.HasParam("accept")) {
-        SimResponse r = SimResponse::Redirect(onward);
-        r.headers.emplace_back("Set-Cookie", ServiceCookie(kAdultCookie, "1", false));
+    const std::string dest = request.param("dest");
+    const std::string onward = isServiceAddress(dest) ? dest : std::string("http://") + hosts::GROUP_HOST + "/";
+    if (request.hasParam("accept")) {
+        SimResponse r = SimResponse::redirect(onward);
+        r.headers.emplace_back("Set-Cookie", serviceCookie(kAdultCookie, "1", false));
         return r;
     }
-    if (request.HasParam("reject"))
-        return SimResponse::Redirect(std::string("http://") + hosts::GROUP_HOST + "/");
-    return SimResponse::Html(pages::AdultConfirmation(dest));
+    if (request.hasParam("reject"))
+        return SimResponse::redirect(std::string("http://") + hosts::GROUP_HOST + "/");
+    return SimResponse::html(pages::adultConfirmation(dest));
 }
 
-SimResponse GroupSite::GroupRequest(const SimRequest &request) const
+SimResponse GroupSite::groupRequest(const SimRequest &request) const
 {
     const std::string afterGroup = request.path.substr(7);
     const std::size_t slash = afterGroup.find('/');
     const std::string name = afterGroup.substr(0, slash);
     const std::string rest = slash == std::string::npos ? std::string() : afterGroup.substr(slash);
-    const SimGroup *group = data_.Group(name);
+    const SimGroup *group = m_data.group(name);
     if (!group)
-        return SimResponse::Html(pages::NoSuchGroup(name), 404);
-    if (request.host != group->Host())
-        return SimResponse::Redirect("http://" + group->Host() + request.RawPathAndQuery());
-    if (group->adult && request.Cookie(kAdultCookie) != "1")
-        return SimResponse::Redirect("http://" + request.host + "/adultconf?dest=" + UrlEncode(request.Url()));
-    return GroupPage(request, *group, rest);
+        return SimResponse::html(pages::noSuchGroup(name), 404);
+    if (request.host != group->host())
+        return SimResponse::redirect("http://" + group->host() + request.rawPathAndQuery());
+    if (group->adult && request.cookie(kAdultCookie) != "1")
+        return SimResponse::redirect("http://" + request.host + "/adultconf?dest=" + urlEncode(request.url()));
+    return groupPage(request, *group, rest);
 }
 
-SimResponse GroupSite::GroupPage(const SimRequest &request, const SimGroup &group, const std::string &rest) const
+SimResponse GroupSite::groupPage(const SimRequest &request, const SimGroup &group, const std::string &rest) const
 {
     if (rest.empty() || rest == "/")
-        return SimResponse::Html(pages::GroupHome(group));
+        return SimResponse::html(pages::groupHome(group));
     if (rest == "/messages" || rest == "/messages/")
-        return MessageList(request, group, std::string());
-    if (StartsWith(rest, "/messages/"))
-        return MessageList(request, group, rest.substr(10));
-    if (StartsWith(rest, "/message/"))
-        return MessagePage(request, group, rest.substr(9));
+        return messageList(request, group, std::string());
+    if (startsWith(rest, "/messages/"))
+        return messageList(request, group, rest.substr(10));
+    if (startsWith(rest, "/message/"))
+        return messagePage(request, group, rest.substr(9));
     if (rest == "/auth")
-        return AuthPage(request, group);
+        return authPage(request, group);
     if (rest == "/files")
-        return FilesPage(group, "/");
-    if (StartsWith(rest, "/files/"))
-        return FilesPage(group, rest.substr(6));
-    return NotFound("This part of the group is not available.");
+        return filesPage(group, "/");
+    if (startsWith(rest, "/files/"))
+        return filesPage(group, rest.substr(6));
+    return notFound("This part of the group is not available.");
 }
 
-bool GroupSite::IsMember(const std::string &user, const SimGroup &group) const
+bool GroupSite::isMember(const std::string &user, const SimGroup &group) const
 {
-    const SimUser *account = data_.User(user);
+    const SimUser *account = m_data.user(user);
     return account && std::any_of(account->groups.begin(), account->groups.end(),
-                                  [&](const std::string &g) { return ToLower(g) == ToLower(group.name); });
+                                  [&](const std::string &g) { return toLower(g) == toLower(group.name); });
 }
 
-bool GroupSite::MayReadMessages(const SimRequest &request, const SimGroup &group) const
+bool GroupSite::mayReadMessages(const SimRequest &request, const SimGroup &group) const
 {
     if (!group.membersOnly)
         return true;
-    const std::string token = request.Cookie(SessionStore::kCookie);
-    const auto user = sessions_.UserOf(token);
-    return user && request.Cookie(AuthCookieName(group)) == token && IsMember(*user, group);
+    const std::string token = request.cookie(SessionStore::kCookie);
+    const auto user = m_sessions.userOf(token);
+    return user && request.cookie(authCookieName(group)) == token && isMember(*user, group);
 }
 
-SimResponse GroupSite::MessageList(const SimRequest &request, const SimGroup &group, const std::string &from) const
+SimResponse GroupSite::messageList(const SimRequest &request, const SimGroup &group, const std::string &from) const
 {
-    if (!from.empty() && !AllDigits(from))
-        return NotFound("There is no such page of messages.");
+    if (!from.empty() && !allDigits(from))
+        return notFound("There is no such page of messages.");
     if (group.membersOnly) {
-        const auto user = SignedInUser(request);
+        const auto user = signedInUser(request);
         if (!user)
-            return SimResponse::Html(LoginPage(request.Url()));
-        if (!IsMember(*user, group))
-            return SimResponse::Html(pages::NotAMember(group, *user));
+            return SimResponse::html(loginPage(request.url()));
+        if (!isMember(*user, group))
+            return SimResponse::html(pages::notAMember(group, *user));
     }
-    return SimResponse::Html(pages::MessageList(group, from.empty() ? 0 : std::max(1, NumberIn(from))));
+    return SimResponse::html(pages::messageList(group, from.empty() ? 0 : std::max(1, numberIn(from))));
 }
 
-SimResponse GroupSite::MessagePage(const SimRequest &request, const SimGroup &group, const std::string &number) const
+SimResponse GroupSite::messagePage(const SimRequest &request, const SimGroup &group, const std::string &number) const
 {
-    if (!AllDigits(number))
-        return NotFound("There is no such message.");
-    if (!MayReadMessages(request, group))
-        return SimResponse::Redirect("http://" + request.host + "/group/" + group.name
-                                     + "/auth?done=" + UrlEncode(request.Url()));
-    const int n = NumberIn(number);
-    const SimMessage *message = group.Message(n);
+    if (!allDigits(number))
+        return notFound("There is no such message.");
+    if (!mayReadMessages(request, group))
+        return SimResponse::redirect("http://" + request.host + "/group/" + group.name
+                                     + "/auth?done=" + urlEncode(request.url()));
+    const int n = numberIn(number);
+    const SimMessage *message = group.message(n);
     if (!message)
-        return SimResponse::Html(pages::MissingMessage(group, n));
-    return SimResponse::Html(pages::Message(group, *message, request.Param("source") == "1"));
+        return SimResponse::html(pages::missingMessage(group, n));
+    return SimResponse::html(pages::message(group, *message, request.param("source") == "1"));
 }
 
-SimResponse GroupSite::AuthPage(const SimRequest &request, const SimGroup &group) const
+SimResponse GroupSite::authPage(const SimRequest &request, const SimGroup &group) const
 {
-    const std::string token = request.Cookie(SessionStore::kCookie);
-    const auto user = sessions_.UserOf(token);
+    const std::string token = request.cookie(SessionStore::kCookie);
+    const auto user = m_sessions.userOf(token);
     if (!user)
-        return SimResponse::Html(LoginPage(request.Url()));
-    if (!IsMember(*user, group))
-        return SimResponse::Html(pages::NotAMember(group, *user));
-    const std::string done = request.Param("done");
-    SimResponse r = group.authMode == AuthMode::Redirect && IsServiceAddress(done)
-        ? SimResponse::Redirect(done)
-        : SimResponse::Html(pages::AuthContinue(group, MessageNumberOf(done)));
-    r.headers.emplace_back("Set-Cookie", ServiceCookie(AuthCookieName(group), token, false));
+        return SimResponse::html(loginPage(request.url()));
+    if (!isMember(*user, group))
+        return SimResponse::html(pages::notAMember(group, *user));
+    const std::string done = request.param("done");
+    SimResponse r = group.authMode == AuthMode::Redirect && isServiceAddress(done)
+        ? SimResponse::redirect(done)
+        : SimResponse::html(pages::authContinue(group, messageNumberOf(done)));
+    r.headers.emplace_back("Set-Cookie", serviceCookie(authCookieName(group), token, false));
     return r;
 }
 
-SimResponse GroupSite::FilesPage(const SimGroup &group, const std::string &folder) const
+SimResponse GroupSite::filesPage(const SimGroup &group, const std::string &folder) const
 {
-    if (!EndsWith(folder, "/") || !pages::FolderExists(group, folder))
-        return NotFound("There is no such folder.");
-    return SimResponse::Html(pages::FilesFolder(group, folder));
+    if (!endsWith(folder, "/") || !pages::folderExists(group, folder))
+        return notFound("There is no such folder.");
+    return SimResponse::html(pages::filesFolder(group, folder));
 }
 
 } // namespace brindle::groupsim

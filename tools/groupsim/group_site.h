@@ -17,27 +17,27 @@ class GroupSite {
 public:
     static constexpr const char *kAdultCookie = "AO";
 
-    GroupSite(const SimData &data, const SessionStore &sessions) : data_(data), sessions_(sessions) {}
-    SimResponse Handle(const SimRequest &request) const;
+    GroupSite(const SimData &data, const SessionStore &sessions) : m_data(data), m_sessions(sessions) {}
+    SimResponse handle(const SimRequest &request) const;
 
     // The cookie that lets a member read a members-only group's messages.
-    static std::string AuthCookieName(const SimGroup &group);
+    static std::string authCookieName(const SimGroup &group);
 
 private:
-    SimResponse MyGroups(const SimRequest &request) const;
-    SimResponse AdultConfirmation(const SimRequest &request) const;
-    SimResponse GroupRequest(const SimRequest &request) const;
-    SimResponse GroupPage(const SimRequest &request, const SimGroup &group, const std::string &rest) const;
-    SimResponse MessagePage(const SimRequest &request, const SimGroup &group, const std::string &number) const;
-    SimResponse MessageList(const SimRequest &request, const SimGroup &group, const std::string &from) const;
-    SimResponse AuthPage(const SimRequest &request, const SimGroup &group) const;
-    SimResponse FilesPage(const SimGroup &group, const std::string &folder) const;
-    std::optional<std::string> SignedInUser(const SimRequest &request) const;
-    bool IsMember(const std::string &user, const SimGroup &group) const;
-    bool MayReadMessages(const SimRequest &request, const SimGroup &group) const;
+    SimResponse myGroups(const SimRequest &request) const;
+    SimResponse adultConfirmation(const SimRequest &request) const;
+    SimResponse groupRequest(const SimRequest &request) const;
+    SimResponse groupPage(const SimRequest &request, const SimGroup &group, const std::string &rest) const;
+    SimResponse messagePage(const SimRequest &request, const SimGroup &group, const std::string &number) const;
+    SimResponse messageList(const SimRequest &request, const SimGroup &group, const std::string &from) const;
+    SimResponse authPage(const SimRequest &request, const SimGroup &group) const;
+    SimResponse filesPage(const SimGroup &group, const std::string &folder) const;
+    std::optional<std::string> signedInUser(const SimRequest &request) const;
+    bool isMember(const std::string &user, const SimGroup &group) const;
+    bool mayReadMessages(const SimRequest &request, const SimGroup &group) const;
 
-    const SimData &data_;
-    const SessionStore &sessions_;
+    const SimData &m_data;
+    const SessionStore &m_sessions;
 };
 
 } // namespace brindle::groupsim

@@ -32,37 +32,37 @@ public:
 
     // Binds 127.0.0.1:port (0 picks a free port) and serves from a thread of its own.
     // Returns the port, or -1 when it cannot bind.
-    int Start(int port);
+    int start(int port);
     // Asks the server to stop; returns at once. Safe from any thread, request handlers included.
-    void RequestStop();
+    void requestStop();
     // Blocks until the server has stopped serving.
-    void Wait();
+    void wait();
 
-    int Port() const { return port_; }
+    int port() const { return m_port; }
     // "http://127.0.0.1:PORT"
-    std::string ProxyUrl() const;
-    SimService &Service() { return service_; }
+    std::string proxyUrl() const;
+    SimService &service() { return m_service; }
 
     // Receives one line per answered request ("GET http://host/path 200"). Set before Start.
-    void SetRequestLog(std::function<void(const std::string &)> log) { log_ = std::move(log); }
+    void setRequestLog(std::function<void(const std::string &)> log) { m_log = std::move(log); }
 
 private:
-    void HandleRequest(const httplib::Request &request, httplib::Response &response);
-    void Send(SimAnswer answer, httplib::Response &response);
+    void handleRequest(const httplib::Request &request, httplib::Response &response);
+    void send(SimAnswer answer, httplib::Response &response);
     // Waits up to ms; false when the server is stopping.
-    bool Pause(int ms);
-    bool Stopping() const;
+    bool pause(int ms);
+    bool stopping() const;
 
-    SimService service_;
-    std::unique_ptr<httplib::Server> server_;
-    std::thread thread_;
-    std::function<void(const std::string &)> log_;
-    int port_ = -1;
-    std::mutex joinMutex_;
-    std::mutex wakeMutex_;
-    std::condition_variable wake_;
-    std::atomic<bool> stopping_{false};
-    std::atomic<bool> listenEnded_{false};
+    SimService m_service;
+    std::unique_ptr<httplib::Server> m_server;
+    std::thread m_thread;
+    std::function<void(const std::string &)> m_log;
+    int m_port = -1;
+    std::mutex m_joinMutex;
+    std::mutex m_wakeMutex;
+    std::condition_variable m_wake;
+    std::atomic<bool> m_stopping{false};
+    std::atomic<bool> m_listenEnded{false};
 };
 
 } // namespace brindle::groupsim

@@ -8,7 +8,7 @@
 
 namespace brindle::groupsim {
 
-std::string HtmlEscape(const std::string &text)
+std::string htmlEscape(const std::string &text)
 {
     std::string out;
     out.reserve(text.size() + text.size() / 8);
@@ -33,14 +33,14 @@ std::string HtmlEscape(const std::string &text)
     return out;
 }
 
-std::string SourceCellHtml(const std::string &raw)
+std::string sourceCellHtml(const std::string &raw)
 {
     std::string out;
     out.reserve(raw.size() + raw.size() / 10);
     std::size_t start = 0;
     while (true) {
         const std::size_t end = raw.find("\r\n", start);
-        out += HtmlEscape(raw.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        out += htmlEscape(raw.substr(start, end == std::string::npos ? std::string::npos : end - start));
         if (end == std::string::npos)
             break;
         out += "<br>";
@@ -49,7 +49,7 @@ std::string SourceCellHtml(const std::string &raw)
     return out;
 }
 
-static std::string LinkAddresses(const std::string &escapedLine)
+static std::string linkAddresses(const std::string &escapedLine)
 {
     thread_local const QRegularExpression address(QStringLiteral("https?://[^\\s<>\"]+[^\\s<>\".,;:!?)]"));
     const QString line = QString::fromStdString(escapedLine);
@@ -65,7 +65,7 @@ static std::string LinkAddresses(const std::string &escapedLine)
     return out.toStdString();
 }
 
-std::string TextToHtml(const std::string &text)
+std::string textToHtml(const std::string &text)
 {
     std::string out;
     std::size_t start = 0;
@@ -77,7 +77,7 @@ std::string TextToHtml(const std::string &text)
         std::string line = text.substr(start, end - start);
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        out += LinkAddresses(HtmlEscape(line));
+        out += linkAddresses(htmlEscape(line));
         if (last)
             break;
         out += "<br>\n";
@@ -86,24 +86,24 @@ std::string TextToHtml(const std::string &text)
     return out;
 }
 
-std::string HtmlPage(const std::string &title, const std::string &body)
+std::string htmlPage(const std::string &title, const std::string &body)
 {
-    return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + HtmlEscape(title)
+    return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + htmlEscape(title)
         + "</title></head>\n<body>\n<div id=\"ygrp-hd\"><a href=\"http://" + hosts::GROUP_HOST
         + "/\">Yahoo! Groups</a></div>\n" + body + "\n</body></html>\n";
 }
 
-std::string LoginFormHtml(const std::string &done, const std::string &error)
+std::string loginFormHtml(const std::string &done, const std::string &error)
 {
     std::string form;
     if (!error.empty())
-        form += "<div class=\"yregertxt\">" + HtmlEscape(error) + "</div>\n";
+        form += "<div class=\"yregertxt\">" + htmlEscape(error) + "</div>\n";
     form += "<form method=\"post\" action=\"http://" + std::string(hosts::LOGIN_HOST)
         + "/config/login\" name=\"login_form\">\n"
           "<input type=\"hidden\" name=\".tries\" value=\"1\">\n"
           "<input type=\"hidden\" name=\".src\" value=\"ygrp\">\n"
           "<input type=\"hidden\" name=\".intl\" value=\"us\">\n"
-          "<input type=\"hidden\" name=\".done\" value=\"" + HtmlEscape(done) + "\">\n"
+          "<input type=\"hidden\" name=\".done\" value=\"" + htmlEscape(done) + "\">\n"
           "<label>Yahoo! ID: <input type=\"text\" name=\"login\" size=\"17\" value=\"\"></label><br>\n"
           "<label>Password: <input type=\"password\" name=\"passwd\" size=\"17\" value=\"\"></label><br>\n"
           "<label><input type=\"checkbox\" name=\".persistent\" value=\"y\"> Keep me signed in</label><br>\n"
@@ -112,21 +112,21 @@ std::string LoginFormHtml(const std::string &done, const std::string &error)
     return form;
 }
 
-std::string LoginPage(const std::string &done, const std::string &error)
+std::string loginPage(const std::string &done, const std::string &error)
 {
-    return HtmlPage("Sign in to Yahoo!", "<h2>Sign in to Yahoo!</h2>\n" + LoginFormHtml(done, error));
+    return htmlPage("Sign in to Yahoo!", "<h2>Sign in to Yahoo!</h2>\n" + loginFormHtml(done, error));
 }
 
-std::string InterstitialPage(const std::string &path)
+std::string interstitialPage(const std::string &path)
 {
-    return HtmlPage("Yahoo! Groups", "<div class=\"interstitial\"><p>A word from our sponsors.</p>\n<p><a href=\""
-                        + HtmlEscape(UrlEncode(path, "/")) + "\">Continue to the page</a></p></div>");
+    return htmlPage("Yahoo! Groups", "<div class=\"interstitial\"><p>A word from our sponsors.</p>\n<p><a href=\""
+                        + htmlEscape(urlEncode(path, "/")) + "\">Continue to the page</a></p></div>");
 }
 
-std::string ErrorPage(int status, const std::string &text)
+std::string errorPage(int status, const std::string &text)
 {
-    return HtmlPage("Error " + std::to_string(status), "<h2>Error " + std::to_string(status) + "</h2>\n<p>"
-                        + HtmlEscape(text) + "</p>");
+    return htmlPage("Error " + std::to_string(status), "<h2>Error " + std::to_string(status) + "</h2>\n<p>"
+                        + htmlEscape(text) + "</p>");
 }
 
 } // namespace brindle::groupsim

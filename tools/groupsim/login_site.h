@@ -11,19 +11,19 @@ namespace brindle::groupsim {
 // signing out ("/config/login?logout=1...").
 class LoginSite {
 public:
-    LoginSite(const SimData &data, SessionStore &sessions) : data_(data), sessions_(sessions) {}
-    SimResponse Handle(const SimRequest &request);
+    LoginSite(const SimData &data, SessionStore &sessions) : m_data(data), m_sessions(sessions) {}
+    SimResponse handle(const SimRequest &request);
 
 private:
-    SimResponse SignIn(const SimRequest &request);
-    SimResponse SignOut(const SimRequest &request);
+    SimResponse signIn(const SimRequest &request);
+    SimResponse signOut(const SimRequest &request);
 
-    const SimData &data_;
-    SessionStore &sessions_;
+    const SimData &m_data;
+    SessionStore &m_sessions;
 };
 
 // Where to go after signing in or out: the ".done" (or "done") parameter when it is
 // an "http://" address, else the fallback.
-std::string DoneAddress(const SimRequest &request, const std::string &fallback);
+std::string doneAddress(const SimRequest &request, const std::string &fallback);
 
 } // namespace brindle::groupsim

@@ -38,7 +38,7 @@ struct Options {
     std::string logFile;
 };
 
-bool ParseArguments(int argc, char **argv, Options &options, std::string &error)
+bool parseArguments(int argc, char **argv, Options &options, std::string &error)
 {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -76,30 +76,30 @@ bool ParseArguments(int argc, char **argv, Options &options, std::string &error)
     return true;
 }
 
-bool LoadData(const Options &options, SimData &data, std::string &error)
+bool loadData(const Options &options, SimData &data, std::string &error)
 {
     QString why;
     if (!options.dataFile.isEmpty()) {
-        auto loaded = LoadFixtureFile(options.dataFile, &why);
+        auto loaded = loadFixtureFile(options.dataFile, &why);
         if (!loaded) {
             error = why.toStdString();
             return false;
         }
-        data.Merge(std::move(*loaded));
+        data.merge(std::move(*loaded));
     }
     if (!options.generate.empty()) {
-        const auto recipe = ParseGeneratorRecipe(options.generate, &why);
+        const auto recipe = parseGeneratorRecipe(options.generate, &why);
         if (!recipe) {
             error = why.toStdString();
             return false;
         }
-        data.Merge(Generate(*recipe));
+        data.merge(generate(*recipe));
     }
     return true;
 }
 
 // Waits for SIGTERM or SIGINT (blocked in every thread) and stops the server.
-void WatchSignals(GroupsimServer &server, const std::atomic<bool> &done)
+void watchSignals(GroupsimServer &server, const std::atomic<bool> &done)
 {
     sigset_t set;
     sigemptyset(&set);
@@ -108,7 +108,7 @@ void WatchSignals(GroupsimServer &server, const std::atomic<bool> &done)
     const timespec poll{0, 200 * 1000 * 1000};
     while (!done) {
         if (sigtimedwait(&set, nullptr, &poll) > 0) {
-            server.RequestStop();
+            server.requestStop();
             return;
         }
     }
@@ -120,12 +120,12 @@ int main(int argc, char **argv)
 {
     Options options;
     std::string error;
-    if (!ParseArguments(argc, argv, options, error)) {
+    if (!parseArguments(argc, argv, options, error)) {
         std::cerr << (error.empty() ? "" : "groupsim: " + error + "\n") << kUsage;
         return error.empty() ? 0 : 2;
     }
     SimData data;
-    if (!LoadData(options, data, error)) {
+    if (!loadData(options, data, error)) {
         std::cerr << "groupsim: " << error << "\n";
         return 2;
     }
@@ -147,14 +147,14 @@ int main(int argc, char **argv)
         }
     }
     if (options.log || logFile.is_open())
-        server.SetRequestLog([&](const std::string &line) {
+        server.setRequestLog([&](const std::string &line) {
             std::lock_guard lock(logMutex);
             if (options.log)
                 std::cout << line << std::endl;
             if (logFile.is_open())
                 logFile << line << std::endl;
         });
-    const int port = server.Start(options.port);
+    const int port = server.start(options.port);
     if (port < 0) {
         std::cerr << "groupsim: cannot listen on 127.0.0.1:" << options.port << "\n";
         return 1;
@@ -162,8 +162,8 @@ int main(int argc, char **argv)
     std::cout << "groupsim listening on 127.0.0.1:" << port << std::endl;
 
     std::atomic<bool> done{false};
-    std::thread watcher(WatchSignals, std::ref(server), std::cref(done));
-    server.Wait();
+    std::thread watcher(watchSignals, std::ref(server), std::cref(done));
+    server.wait();
     done = true;
     watcher.join();
     return 0;

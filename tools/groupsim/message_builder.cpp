@@ -15,7 +15,7 @@ namespace {
 
 const char *const kCrlf = "\r\n";
 
-bool IsAscii(const std::string &text)
+bool isAscii(const std::string &text)
 {
     for (unsigned char c : text)
         if (c > 126 || (c < 32 && c != '\n' && c != '\r' && c != '\t'))
@@ -23,13 +23,13 @@ bool IsAscii(const std::string &text)
     return true;
 }
 
-std::string Hex2(unsigned char c)
+std::string hex2(unsigned char c)
 {
     static const char digits[] = "0123456789ABCDEF";
     return {'=', digits[c >> 4], digits[c & 15]};
 }
 
-std::string ToCrlf(const std::string &text)
+std::string toCrlf(const std::string &text)
 {
     std::string out;
     out.reserve(text.size() + text.size() / 40);
@@ -48,32 +48,32 @@ std::string ToCrlf(const std::string &text)
     return out;
 }
 
-std::string Charset(const std::string &charset)
+std::string charset(const std::string &charset)
 {
     return charset.empty() ? std::string("utf-8") : charset;
 }
 
 // The body's bytes in the message's character set.
-std::string InCharset(const std::string &utf8, const std::string &charset)
+std::string inCharset(const std::string &utf8, const std::string &charset)
 {
-    if (ToLower(charset) == "iso-8859-1")
+    if (toLower(charset) == "iso-8859-1")
         return QString::fromUtf8(utf8).toLatin1().toStdString();
     return utf8;
 }
 
-std::string TransferEncode(const std::string &bytes, BodyEncoding encoding)
+std::string transferEncode(const std::string &bytes, BodyEncoding encoding)
 {
     switch (encoding) {
     case BodyEncoding::QuotedPrintable:
-        return QuotedPrintable(bytes);
+        return quotedPrintable(bytes);
     case BodyEncoding::Base64:
-        return Base64Lines(ToCrlf(bytes));
+        return base64Lines(toCrlf(bytes));
     default:
-        return ToCrlf(bytes);
+        return toCrlf(bytes);
     }
 }
 
-const char *EncodingName(BodyEncoding encoding)
+const char *encodingName(BodyEncoding encoding)
 {
     switch (encoding) {
     case BodyEncoding::SevenBit:
@@ -88,27 +88,27 @@ const char *EncodingName(BodyEncoding encoding)
     return "8bit";
 }
 
-std::string TextPart(const std::string &type, const std::string &utf8, const MessageDraft &draft)
+std::string textPart(const std::string &type, const std::string &utf8, const MessageDraft &draft)
 {
     BodyEncoding encoding = draft.encoding;
-    if (encoding == BodyEncoding::SevenBit && !IsAscii(utf8))
+    if (encoding == BodyEncoding::SevenBit && !isAscii(utf8))
         encoding = BodyEncoding::QuotedPrintable;
-    std::string part = "Content-Type: " + type + "; charset=\"" + Charset(draft.charset) + "\"" + kCrlf;
-    part += std::string("Content-Transfer-Encoding: ") + EncodingName(encoding) + kCrlf + kCrlf;
-    std::string encoded = TransferEncode(InCharset(utf8, Charset(draft.charset)), encoding);
-    if (!EndsWith(encoded, kCrlf))
+    std::string part = "Content-Type: " + type + "; charset=\"" + charset(draft.charset) + "\"" + kCrlf;
+    part += std::string("Content-Transfer-Encoding: ") + encodingName(encoding) + kCrlf + kCrlf;
+    std::string encoded = transferEncode(inCharset(utf8, charset(draft.charset)), encoding);
+    if (!endsWith(encoded, kCrlf))
         encoded += kCrlf;
     return part + encoded;
 }
 
-std::string Boundary(const MessageDraft &draft, const char *kind)
+std::string boundary(const MessageDraft &draft, const char *kind)
 {
     const QByteArray hash = QCryptographicHash::hash(
         QByteArray::fromStdString(draft.group + "/" + std::to_string(draft.number) + kind), QCryptographicHash::Md5);
     return "----=_Part_" + std::to_string(draft.number) + "_" + hash.toHex().left(12).toStdString();
 }
 
-std::string Multipart(const std::string &subtype, const std::string &boundary, const std::vector<std::string> &parts,
+std::string multipart(const std::string &subtype, const std::string &boundary, const std::vector<std::string> &parts,
                       std::string &contentType)
 {
     contentType = "multipart/" + subtype + "; boundary=\"" + boundary + "\"";
@@ -119,23 +119,23 @@ std::string Multipart(const std::string &subtype, const std::string &boundary, c
     return body;
 }
 
-std::string AttachmentPart(const AttachmentDraft &a)
+std::string attachmentPart(const AttachmentDraft &a)
 {
     const std::string type = a.mimeType.empty() ? std::string("application/octet-stream") : a.mimeType;
     std::string disposition;
-    if (IsAscii(a.name))
+    if (isAscii(a.name))
         disposition = "attachment; filename=\"" + a.name + "\"";
     else
-        disposition = "attachment;" + std::string(kCrlf) + " filename*=utf-8''" + UrlEncode(a.name);
+        disposition = "attachment;" + std::string(kCrlf) + " filename*=utf-8''" + urlEncode(a.name);
     std::string part = "Content-Type: " + type
-        + (IsAscii(a.name) ? "; name=\"" + a.name + "\"" : ";" + std::string(kCrlf) + " name*=utf-8''" + UrlEncode(a.name))
+        + (isAscii(a.name) ? "; name=\"" + a.name + "\"" : ";" + std::string(kCrlf) + " name*=utf-8''" + urlEncode(a.name))
         + kCrlf;
     part += std::string("Content-Transfer-Encoding: base64") + kCrlf;
     part += "Content-Disposition: " + disposition + kCrlf + kCrlf;
-    return part + Base64Lines(a.content);
+    return part + base64Lines(a.content);
 }
 
-std::string PlainText(const MessageDraft &draft)
+std::string plainText(const MessageDraft &draft)
 {
     std::string text = draft.body;
     if (!text.empty() && text.back() != '\n')
@@ -149,30 +149,30 @@ std::string PlainText(const MessageDraft &draft)
     return text;
 }
 
-std::string FromHeader(const MessageDraft &draft)
+std::string fromHeader(const MessageDraft &draft)
 {
     if (draft.fromName.empty())
         return draft.fromEmail;
-    if (IsAscii(draft.fromName))
+    if (isAscii(draft.fromName))
         return "\"" + draft.fromName + "\" <" + draft.fromEmail + ">";
-    return EncodeHeaderWords(draft.fromName, 'Q') + " <" + draft.fromEmail + ">";
+    return encodeHeaderWords(draft.fromName, 'Q') + " <" + draft.fromEmail + ">";
 }
 
-std::string SubjectHeader(const std::string &subject)
+std::string subjectHeader(const std::string &subject)
 {
-    if (IsAscii(subject))
+    if (isAscii(subject))
         return subject;
     // Mostly non-Latin text reads better in base64, accented Latin in Q.
     int high = 0;
     for (unsigned char c : subject)
         high += c > 127;
-    return EncodeHeaderWords(subject, high * 3 > int(subject.size()) ? 'B' : 'Q');
+    return encodeHeaderWords(subject, high * 3 > int(subject.size()) ? 'B' : 'Q');
 }
 
-std::string ServiceHeaders(const MessageDraft &draft)
+std::string serviceHeaders(const MessageDraft &draft)
 {
     const std::string list = draft.group + "@" + hosts::GROUP_MAIL_DOMAIN;
-    const std::string stamp = Rfc5322Date(draft.date.toUTC());
+    const std::string stamp = rfc5322Date(draft.date.toUTC());
     const long long epoch = draft.date.toSecsSinceEpoch();
     std::string h;
     h += "Return-Path: <sentto-" + std::to_string(1000000 + draft.group.size() * 7919) + "-" + std::to_string(draft.number)
@@ -185,7 +185,7 @@ std::string ServiceHeaders(const MessageDraft &draft)
     return h;
 }
 
-std::string ListHeaders(const MessageDraft &draft)
+std::string listHeaders(const MessageDraft &draft)
 {
     const std::string list = draft.group + "@" + hosts::GROUP_MAIL_DOMAIN;
     std::string h;
@@ -197,7 +197,7 @@ std::string ListHeaders(const MessageDraft &draft)
     return h;
 }
 
-std::string ThreadHeaders(const MessageDraft &draft)
+std::string threadHeaders(const MessageDraft &draft)
 {
     if (draft.references.empty())
         return {};
@@ -209,38 +209,38 @@ std::string ThreadHeaders(const MessageDraft &draft)
 }
 
 // Content-Type header and body of the message proper.
-std::pair<std::string, std::string> MimeBody(const MessageDraft &draft, const std::string &text)
+std::pair<std::string, std::string> mimeBody(const MessageDraft &draft, const std::string &text)
 {
     std::string contentType;
     std::string mainPart;
     bool mainIsMultipart = !draft.htmlBody.empty();
     if (mainIsMultipart) {
-        const std::vector<std::string> parts = {TextPart("text/plain", text, draft),
-                                                TextPart("text/html", draft.htmlBody, draft)};
-        mainPart = Multipart("alternative", Boundary(draft, "alt"), parts, contentType);
+        const std::vector<std::string> parts = {textPart("text/plain", text, draft),
+                                                textPart("text/html", draft.htmlBody, draft)};
+        mainPart = multipart("alternative", boundary(draft, "alt"), parts, contentType);
     }
     if (draft.attachments.empty()) {
         if (mainIsMultipart)
             return {"Content-Type: " + contentType + kCrlf, mainPart};
-        const std::string part = TextPart("text/plain", text, draft);
+        const std::string part = textPart("text/plain", text, draft);
         const std::size_t split = part.find("\r\n\r\n");
         return {part.substr(0, split + 2), part.substr(split + 4)};
     }
     std::vector<std::string> parts;
     parts.push_back(mainIsMultipart ? "Content-Type: " + contentType + kCrlf + kCrlf + mainPart
-                                    : TextPart("text/plain", text, draft));
+                                    : textPart("text/plain", text, draft));
     for (const AttachmentDraft &a : draft.attachments)
-        parts.push_back(AttachmentPart(a));
+        parts.push_back(attachmentPart(a));
     std::string mixedType;
-    std::string body = Multipart("mixed", Boundary(draft, "mix"), parts, mixedType);
+    std::string body = multipart("mixed", boundary(draft, "mix"), parts, mixedType);
     return {"Content-Type: " + mixedType + kCrlf, body};
 }
 
 // The unfolded value of a header; headers starts with CRLF.
-std::string HeaderValue(const std::string &headers, const std::string &name)
+std::string headerValue(const std::string &headers, const std::string &name)
 {
-    const std::string key = "\r\n" + ToLower(name) + ":";
-    const std::size_t at = ToLower(headers).find(key);
+    const std::string key = "\r\n" + toLower(name) + ":";
+    const std::size_t at = toLower(headers).find(key);
     if (at == std::string::npos)
         return {};
     std::string value;
@@ -258,7 +258,7 @@ std::string HeaderValue(const std::string &headers, const std::string &name)
 
 } // namespace
 
-std::string EncodeHeaderWords(const std::string &utf8, char kind)
+std::string encodeHeaderWords(const std::string &utf8, char kind)
 {
     const QString text = QString::fromUtf8(utf8);
     const std::string lead = std::string("=?UTF-8?") + kind + "?";
@@ -272,7 +272,7 @@ std::string EncodeHeaderWords(const std::string &utf8, char kind)
             if (c == ' ')
                 out += '_';
             else if (c > 126 || c < 33 || c == '=' || c == '?' || c == '_' || c == '"')
-                out += Hex2(c);
+                out += hex2(c);
             else
                 out += char(c);
         }
@@ -299,7 +299,7 @@ std::string EncodeHeaderWords(const std::string &utf8, char kind)
     return out;
 }
 
-std::string QuotedPrintable(const std::string &bytes)
+std::string quotedPrintable(const std::string &bytes)
 {
     std::string out;
     std::size_t lineStart = 0;
@@ -316,7 +316,7 @@ std::string QuotedPrintable(const std::string &bytes)
             const unsigned char c = static_cast<unsigned char>(bytes[i]);
             const bool trailingBlank = (c == ' ' || c == '\t') && i + 1 == contentEnd;
             const std::string piece = (c == '=' || c > 126 || (c < 32 && c != '\t') || trailingBlank)
-                ? Hex2(c) : std::string(1, char(c));
+                ? hex2(c) : std::string(1, char(c));
             if (column + piece.size() > 75) {
                 out += "=\r\n";
                 column = 0;
@@ -332,7 +332,7 @@ std::string QuotedPrintable(const std::string &bytes)
     return out;
 }
 
-std::string Base64Lines(const std::string &bytes)
+std::string base64Lines(const std::string &bytes)
 {
     const std::string all = QByteArray::fromStdString(bytes).toBase64().toStdString();
     std::string out;
@@ -341,7 +341,7 @@ std::string Base64Lines(const std::string &bytes)
     return out;
 }
 
-std::string Rfc5322Date(const QDateTime &date)
+std::string rfc5322Date(const QDateTime &date)
 {
     const QLocale c = QLocale::c();
     const int offset = date.offsetFromUtc() / 60;
@@ -351,34 +351,34 @@ std::string Rfc5322Date(const QDateTime &date)
     return c.toString(date, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss ")).toStdString() + zone;
 }
 
-std::string PageDate(const QDateTime &date)
+std::string pageDate(const QDateTime &date)
 {
     return QLocale::c().toString(date, QStringLiteral("ddd MMM d, yyyy h:mm ap")).toStdString();
 }
 
-std::string MessageIdFor(const std::string &group, int number, const std::string &domain)
+std::string messageIdFor(const std::string &group, int number, const std::string &domain)
 {
     const QByteArray hash = QCryptographicHash::hash(QByteArray::fromStdString(group + "#" + std::to_string(number)),
                                                      QCryptographicHash::Sha1);
     return hash.toHex().left(16).toUpper().toStdString() + "." + std::to_string(number) + "@" + domain;
 }
 
-SimMessage BuildMessage(const MessageDraft &draft)
+SimMessage buildMessage(const MessageDraft &draft)
 {
     const std::string domain = draft.fromEmail.substr(draft.fromEmail.find('@') + 1);
-    const std::string messageId = draft.messageId.empty() ? MessageIdFor(draft.group, draft.number, domain) : draft.messageId;
-    const std::string text = PlainText(draft);
+    const std::string messageId = draft.messageId.empty() ? messageIdFor(draft.group, draft.number, domain) : draft.messageId;
+    const std::string text = plainText(draft);
 
-    std::string raw = ServiceHeaders(draft);
-    raw += "From: " + FromHeader(draft) + kCrlf;
+    std::string raw = serviceHeaders(draft);
+    raw += "From: " + fromHeader(draft) + kCrlf;
     raw += "To: " + draft.group + "@" + hosts::GROUP_MAIL_DOMAIN + kCrlf;
-    raw += "Subject: " + SubjectHeader(draft.subject) + kCrlf;
-    raw += "Date: " + Rfc5322Date(draft.date) + kCrlf;
+    raw += "Subject: " + subjectHeader(draft.subject) + kCrlf;
+    raw += "Date: " + rfc5322Date(draft.date) + kCrlf;
     raw += "Message-ID: <" + messageId + ">" + kCrlf;
-    raw += ThreadHeaders(draft);
-    raw += ListHeaders(draft);
+    raw += threadHeaders(draft);
+    raw += listHeaders(draft);
     raw += std::string("MIME-Version: 1.0") + kCrlf;
-    const auto [contentType, body] = MimeBody(draft, text);
+    const auto [contentType, body] = mimeBody(draft, text);
     raw += contentType + kCrlf + body;
 
     SimMessage m;
@@ -394,15 +394,15 @@ SimMessage BuildMessage(const MessageDraft &draft)
     return m;
 }
 
-SimMessage MessageFromRaw(int number, const std::string &raw)
+SimMessage messageFromRaw(int number, const std::string &raw)
 {
     SimMessage m;
     m.number = number;
-    m.raw = ToCrlf(raw);
+    m.raw = toCrlf(raw);
     const std::size_t split = m.raw.find("\r\n\r\n");
     const std::string headers = "\r\n" + m.raw.substr(0, split == std::string::npos ? m.raw.size() : split + 2);
-    m.subject = HeaderValue(headers, "Subject");
-    const std::string from = HeaderValue(headers, "From");
+    m.subject = headerValue(headers, "Subject");
+    const std::string from = headerValue(headers, "From");
     const std::size_t lt = from.find('<');
     const std::size_t gt = from.find('>', lt == std::string::npos ? 0 : lt);
     if (lt != std::string::npos && gt != std::string::npos) {
@@ -416,7 +416,7 @@ SimMessage MessageFromRaw(int number, const std::string &raw)
     }
     if (m.author.empty())
         m.author = m.authorEmail;
-    m.date = QDateTime::fromString(QString::fromStdString(HeaderValue(headers, "Date")), Qt::RFC2822Date);
+    m.date = QDateTime::fromString(QString::fromStdString(headerValue(headers, "Date")), Qt::RFC2822Date);
     if (!m.date.isValid())
         m.date = QDateTime(QDate(2004, 1, 1), QTime(12, 0), QTimeZone::utc());
     m.text = split == std::string::npos ? std::string() : m.raw.substr(split + 4);

@@ -37,19 +37,19 @@ struct MessageDraft {
     bool listFooter = true;    // the service's "Yahoo! Groups Links" footer
 };
 
-SimMessage BuildMessage(const MessageDraft &draft);
+SimMessage buildMessage(const MessageDraft &draft);
 
 // Normalises line ends to CRLF and reads the display fields (Subject, From, Date)
 // from a raw message given as it stands.
-SimMessage MessageFromRaw(int number, const std::string &raw);
+SimMessage messageFromRaw(int number, const std::string &raw);
 
 // Encoders the builder uses, open for tests.
-std::string EncodeHeaderWords(const std::string &utf8, char kind);  // kind 'B' or 'Q'
-std::string QuotedPrintable(const std::string &bytes);
-std::string Base64Lines(const std::string &bytes);
-std::string Rfc5322Date(const QDateTime &date);
+std::string encodeHeaderWords(const std::string &utf8, char kind);  // kind 'B' or 'Q'
+std::string quotedPrintable(const std::string &bytes);
+std::string base64Lines(const std::string &bytes);
+std::string rfc5322Date(const QDateTime &date);
 // The date as the message pages show it: "Mon Jan 5, 2004 10:23 am".
-std::string PageDate(const QDateTime &date);
-std::string MessageIdFor(const std::string &group, int number, const std::string &domain);
+std::string pageDate(const QDateTime &date);
+std::string messageIdFor(const std::string &group, int number, const std::string &domain);
 
 } // namespace brindle::groupsim

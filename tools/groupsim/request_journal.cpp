@@ -5,25 +5,25 @@
 
 namespace brindle::groupsim {
 
-void RequestJournal::Add(const std::string &method, const std::string &url, int status)
+void RequestJournal::add(const std::string &method, const std::string &url, int status)
 {
-    std::lock_guard lock(mutex_);
-    entries_.push_back({method, url, status});
-    if (entries_.size() > kLimit)
-        entries_.pop_front();
+    std::lock_guard lock(m_mutex);
+    m_entries.push_back({method, url, status});
+    if (m_entries.size() > kLimit)
+        m_entries.pop_front();
 }
 
-void RequestJournal::Clear()
+void RequestJournal::clear()
 {
-    std::lock_guard lock(mutex_);
-    entries_.clear();
+    std::lock_guard lock(m_mutex);
+    m_entries.clear();
 }
 
-QJsonArray RequestJournal::ToJson() const
+QJsonArray RequestJournal::toJson() const
 {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(m_mutex);
     QJsonArray array;
-    for (const Entry &e : entries_)
+    for (const Entry &e : m_entries)
         array.append(QJsonObject{{QStringLiteral("method"), QString::fromStdString(e.method)},
                                  {QStringLiteral("url"), QString::fromStdString(e.url)},
                                  {QStringLiteral("status"), e.status}});

@@ -14,9 +14,9 @@ class RequestJournal {
 public:
     static constexpr std::size_t kLimit = 20000;
 
-    void Add(const std::string &method, const std::string &url, int status);
-    void Clear();
-    QJsonArray ToJson() const;
+    void add(const std::string &method, const std::string &url, int status);
+    void clear();
+    QJsonArray toJson() const;
 
 private:
     struct Entry {
@@ -24,8 +24,8 @@ private:
         std::string url;
         int status;
     };
-    mutable std::mutex mutex_;
-    std::deque<Entry> entries_;
+    mutable std::mutex m_mutex;
+    std::deque<Entry> m_entries;
 };
 
 } // namespace brindle::groupsim

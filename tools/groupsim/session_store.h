@@ -14,15 +14,15 @@ public:
     // Name of the session cookie (set for the whole service domain).
     static constexpr const char *kCookie = "Y";
 
-    std::string Open(const std::string &user);
-    std::optional<std::string> UserOf(const std::string &token) const;
-    void Close(const std::string &token);
-    void Clear();
+    std::string open(const std::string &user);
+    std::optional<std::string> userOf(const std::string &token) const;
+    void close(const std::string &token);
+    void clear();
 
 private:
-    mutable std::mutex mutex_;
-    std::unordered_map<std::string, std::string> users_;
-    unsigned long long counter_ = 0;
+    mutable std::mutex m_mutex;
+    std::unordered_map<std::string, std::string> m_users;
+    unsigned long long m_counter = 0;
 };
 
 } // namespace brindle::groupsim

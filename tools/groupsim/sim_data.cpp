@@ -5,13 +5,13 @@
 
 namespace brindle::groupsim {
 
-const SimMessage *SimGroup::Message(int number) const
+const SimMessage *SimGroup::message(int number) const
 {
     const auto it = messages.find(number);
     return it == messages.end() ? nullptr : &it->second;
 }
 
-int SimGroup::PreviousNumber(int n) const
+int SimGroup::previousNumber(int n) const
 {
     auto it = messages.lower_bound(n);
     if (it == messages.begin())
@@ -19,13 +19,13 @@ int SimGroup::PreviousNumber(int n) const
     return std::prev(it)->first;
 }
 
-int SimGroup::NextNumber(int n) const
+int SimGroup::nextNumber(int n) const
 {
     const auto it = messages.upper_bound(n);
     return it == messages.end() ? 0 : it->first;
 }
 
-const SimFile *SimGroup::File(const std::string &path) const
+const SimFile *SimGroup::file(const std::string &path) const
 {
     for (const SimFile &file : files)
         if (file.path == path)
@@ -33,30 +33,30 @@ const SimFile *SimGroup::File(const std::string &path) const
     return nullptr;
 }
 
-std::string SimGroup::Host() const
+std::string SimGroup::host() const
 {
     return prefix + hosts::GROUP_HOST;
 }
 
-const SimGroup *SimData::Group(const std::string &name) const
+const SimGroup *SimData::group(const std::string &name) const
 {
-    const std::string wanted = ToLower(name);
+    const std::string wanted = toLower(name);
     for (const SimGroup &group : groups)
-        if (ToLower(group.name) == wanted)
+        if (toLower(group.name) == wanted)
             return &group;
     return nullptr;
 }
 
-const SimUser *SimData::User(const std::string &name) const
+const SimUser *SimData::user(const std::string &name) const
 {
-    const std::string wanted = ToLower(name);
+    const std::string wanted = toLower(name);
     for (const SimUser &user : users)
-        if (ToLower(user.name) == wanted)
+        if (toLower(user.name) == wanted)
             return &user;
     return nullptr;
 }
 
-void SimData::Merge(SimData other)
+void SimData::merge(SimData other)
 {
     for (SimGroup &group : other.groups)
         groups.push_back(std::move(group));

@@ -27,12 +27,12 @@ struct SimMessage {
 // generated from the seed, so a file of any size costs no memory.
 struct SimFile {
     std::string path;         // "/Folder/Sub/name.ext"
-    std::uint64_t size = 0;
+    std::uint64_t generatedSize = 0;
     std::uint64_t seed = 0;
     bool hasText = false;
     std::string text;
 
-    std::uint64_t Size() const { return hasText ? text.size() : size; }
+    std::uint64_t size() const { return hasText ? text.size() : generatedSize; }
 };
 
 // How a members-only group answers its "/auth?" step once the member is logged in:
@@ -51,13 +51,13 @@ struct SimGroup {
     std::set<int> deleted;    // numbers known to have been deleted
     std::vector<SimFile> files;
 
-    const SimMessage *Message(int number) const;
+    const SimMessage *message(int number) const;
     // The existing message numbers next to n, or 0 when there is none.
-    int PreviousNumber(int n) const;
-    int NextNumber(int n) const;
-    const SimFile *File(const std::string &path) const;
+    int previousNumber(int n) const;
+    int nextNumber(int n) const;
+    const SimFile *file(const std::string &path) const;
     // "uk.groups.yahoo.com" or "groups.yahoo.com".
-    std::string Host() const;
+    std::string host() const;
 };
 
 struct SimUser {
@@ -72,10 +72,10 @@ struct SimData {
     std::vector<FaultRule> faults;
 
     // Group and user names compare without regard to case.
-    const SimGroup *Group(const std::string &name) const;
-    const SimUser *User(const std::string &name) const;
+    const SimGroup *group(const std::string &name) const;
+    const SimUser *user(const std::string &name) const;
     // Appends other's groups, users and faults.
-    void Merge(SimData other);
+    void merge(SimData other);
 };
 
 } // namespace brindle::groupsim

@@ -8,40 +8,40 @@
 
 namespace brindle::groupsim {
 
-std::string SimRequest::Url() const
+std::string SimRequest::url() const
 {
-    return "http://" + host + RawPathAndQuery();
+    return "http://" + host + rawPathAndQuery();
 }
 
-std::string SimRequest::RawPathAndQuery() const
+std::string SimRequest::rawPathAndQuery() const
 {
     const std::string &p = rawPath.empty() ? path : rawPath;
     return query.empty() ? p : p + "?" + query;
 }
 
-std::string SimRequest::Address() const
+std::string SimRequest::address() const
 {
     return query.empty() ? host + path : host + path + "?" + query;
 }
 
-std::string SimRequest::Param(const std::string &name) const
+std::string SimRequest::param(const std::string &name) const
 {
     const auto it = params.find(name);
     return it == params.end() ? std::string() : it->second;
 }
 
-bool SimRequest::HasParam(const std::string &name) const
+bool SimRequest::hasParam(const std::string &name) const
 {
     return params.count(name) > 0;
 }
 
-std::string SimRequest::Cookie(const std::string &name) const
+std::string SimRequest::cookie(const std::string &name) const
 {
     const auto it = cookies.find(name);
     return it == cookies.end() ? std::string() : it->second;
 }
 
-void SimResponse::ReadBody(std::uint64_t offset, char *out, std::size_t size) const
+void SimResponse::readBody(std::uint64_t offset, char *out, std::size_t size) const
 {
     if (generator) {
         generator(offset, out, size);
@@ -50,7 +50,7 @@ void SimResponse::ReadBody(std::uint64_t offset, char *out, std::size_t size) co
     std::memcpy(out, body.data() + offset, size);
 }
 
-SimResponse SimResponse::Html(std::string html, int status)
+SimResponse SimResponse::html(std::string html, int status)
 {
     SimResponse r;
     r.status = status;
@@ -58,7 +58,7 @@ SimResponse SimResponse::Html(std::string html, int status)
     return r;
 }
 
-SimResponse SimResponse::Redirect(const std::string &location)
+SimResponse SimResponse::redirect(const std::string &location)
 {
     SimResponse r;
     r.status = 302;
@@ -67,7 +67,7 @@ SimResponse SimResponse::Redirect(const std::string &location)
     return r;
 }
 
-SimResponse SimResponse::Json(std::string json, int status)
+SimResponse SimResponse::json(std::string json, int status)
 {
     SimResponse r;
     r.status = status;
@@ -76,7 +76,7 @@ SimResponse SimResponse::Json(std::string json, int status)
     return r;
 }
 
-SimResponse SimResponse::Text(std::string text, int status)
+SimResponse SimResponse::text(std::string text, int status)
 {
     SimResponse r;
     r.status = status;
@@ -85,13 +85,13 @@ SimResponse SimResponse::Text(std::string text, int status)
     return r;
 }
 
-static std::string DecodeComponent(std::string text)
+static std::string decodeComponent(std::string text)
 {
     std::replace(text.begin(), text.end(), '+', ' ');
     return QByteArray::fromPercentEncoding(QByteArray::fromStdString(text)).toStdString();
 }
 
-std::multimap<std::string, std::string> ParseQuery(const std::string &query)
+std::multimap<std::string, std::string> parseQuery(const std::string &query)
 {
     std::multimap<std::string, std::string> result;
     std::size_t start = 0;
@@ -103,16 +103,16 @@ std::multimap<std::string, std::string> ParseQuery(const std::string &query)
         if (!pair.empty()) {
             const std::size_t eq = pair.find('=');
             if (eq == std::string::npos)
-                result.emplace(DecodeComponent(pair), std::string());
+                result.emplace(decodeComponent(pair), std::string());
             else
-                result.emplace(DecodeComponent(pair.substr(0, eq)), DecodeComponent(pair.substr(eq + 1)));
+                result.emplace(decodeComponent(pair.substr(0, eq)), decodeComponent(pair.substr(eq + 1)));
         }
         start = end + 1;
     }
     return result;
 }
 
-static std::string TrimBlanks(const std::string &text)
+static std::string trimBlanks(const std::string &text)
 {
     const auto first = text.find_first_not_of(" \t");
     if (first == std::string::npos)
@@ -121,7 +121,7 @@ static std::string TrimBlanks(const std::string &text)
     return text.substr(first, last - first + 1);
 }
 
-std::map<std::string, std::string> ParseCookieHeader(const std::string &header)
+std::map<std::string, std::string> parseCookieHeader(const std::string &header)
 {
     std::map<std::string, std::string> result;
     std::size_t start = 0;
@@ -132,30 +132,30 @@ std::map<std::string, std::string> ParseCookieHeader(const std::string &header)
         const std::string item = header.substr(start, end - start);
         const std::size_t eq = item.find('=');
         if (eq != std::string::npos)
-            result[TrimBlanks(item.substr(0, eq))] = TrimBlanks(item.substr(eq + 1));
+            result[trimBlanks(item.substr(0, eq))] = trimBlanks(item.substr(eq + 1));
         start = end + 1;
     }
     return result;
 }
 
-std::string UrlEncode(const std::string &text, const std::string &keep)
+std::string urlEncode(const std::string &text, const std::string &keep)
 {
     return QUrl::toPercentEncoding(QString::fromStdString(text), QByteArray::fromStdString(keep)).toStdString();
 }
 
-std::string ToLower(std::string text)
+std::string toLower(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return char(c >= 'A' && c <= 'Z' ? c + 32 : c); });
     return text;
 }
 
-bool StartsWith(const std::string &text, const std::string &start)
+bool startsWith(const std::string &text, const std::string &start)
 {
     return text.size() >= start.size() && text.compare(0, start.size(), start) == 0;
 }
 
-bool EndsWith(const std::string &text, const std::string &end)
+bool endsWith(const std::string &text, const std::string &end)
 {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }

@@ -21,14 +21,14 @@ struct SimRequest {
     std::string body;
 
     // "http://" + host + raw path (+ "?" + query).
-    std::string Url() const;
+    std::string url() const;
     // Raw path (+ "?" + query).
-    std::string RawPathAndQuery() const;
+    std::string rawPathAndQuery() const;
     // host + path (+ "?" + query): the text fault patterns are matched against.
-    std::string Address() const;
-    std::string Param(const std::string &name) const;
-    bool HasParam(const std::string &name) const;
-    std::string Cookie(const std::string &name) const;
+    std::string address() const;
+    std::string param(const std::string &name) const;
+    bool hasParam(const std::string &name) const;
+    std::string cookie(const std::string &name) const;
 };
 
 // Writes the bytes [offset, offset + size) of a generated body into out.
@@ -44,24 +44,24 @@ struct SimResponse {
     std::uint64_t generatedSize = 0;
     BodyGenerator generator;
 
-    std::uint64_t BodySize() const { return generator ? generatedSize : body.size(); }
+    std::uint64_t bodySize() const { return generator ? generatedSize : body.size(); }
     // Copies [offset, offset + size) of the body into out.
-    void ReadBody(std::uint64_t offset, char *out, std::size_t size) const;
+    void readBody(std::uint64_t offset, char *out, std::size_t size) const;
 
-    static SimResponse Html(std::string html, int status = 200);
-    static SimResponse Redirect(const std::string &location);
-    static SimResponse Json(std::string json, int status = 200);
-    static SimResponse Text(std::string text, int status = 200);
+    static SimResponse html(std::string html, int status = 200);
+    static SimResponse redirect(const std::string &location);
+    static SimResponse json(std::string json, int status = 200);
+    static SimResponse text(std::string text, int status = 200);
 };
 
 // Query text "a=1&b=x+y" into decoded pairs ("+" is a space).
-std::multimap<std::string, std::string> ParseQuery(const std::string &query);
+std::multimap<std::string, std::string> parseQuery(const std::string &query);
 // "Cookie:" header value into names and values.
-std::map<std::string, std::string> ParseCookieHeader(const std::string &header);
+std::map<std::string, std::string> parseCookieHeader(const std::string &header);
 // Percent-encodes everything but unreserved characters (and those in keep).
-std::string UrlEncode(const std::string &text, const std::string &keep = std::string());
-std::string ToLower(std::string text);
-bool StartsWith(const std::string &text, const std::string &start);
-bool EndsWith(const std::string &text, const std::string &end);
+std::string urlEncode(const std::string &text, const std::string &keep = std::string());
+std::string toLower(std::string text);
+bool startsWith(const std::string &text, const std::string &start);
+bool endsWith(const std::string &text, const std::string &end);
 
 } // namespace brindle::groupsim

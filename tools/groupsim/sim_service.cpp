@@ -6,66 +6,66 @@
 
 namespace brindle::groupsim {
 
-bool IsGroupHost(const std::string &host)
+bool isGroupHost(const std::string &host)
 {
     if (host == hosts::GROUP_HOST)
         return true;
-    return EndsWith(host, std::string(".") + hosts::GROUP_HOST) && host != hosts::PHOTO_HOST && host != hosts::PH_HOST;
+    return endsWith(host, std::string(".") + hosts::GROUP_HOST) && host != hosts::PHOTO_HOST && host != hosts::PH_HOST;
 }
 
-static bool IsServiceDomain(const std::string &host)
+static bool isServiceDomain(const std::string &host)
 {
-    return EndsWith(host, CookieDomain());
+    return endsWith(host, cookieDomain());
 }
 
 SimService::SimService(SimData data)
-    : data_(std::move(data)), groups_(data_, sessions_), login_(data_, sessions_), files_(data_),
-      control_(faults_, journal_, sessions_)
+    : m_data(std::move(data)), m_groups(m_data, m_sessions), m_login(m_data, m_sessions), m_files(m_data),
+      m_control(m_faults, m_journal, m_sessions)
 {
-    faults_.Add(data_.faults);
+    m_faults.add(m_data.faults);
 }
 
-SimAnswer SimService::Serve(const SimRequest &request)
+SimAnswer SimService::serve(const SimRequest &request)
 {
-    if (ControlEndpoint::IsControlHost(request.host))
-        return SimAnswer{control_.Handle(request)};
+    if (ControlEndpoint::isControlHost(request.host))
+        return SimAnswer{m_control.handle(request)};
     SimAnswer answer;
-    const auto rule = faults_.Take(request.Address());
-    answer.response = rule ? FaultResponse(request, *rule) : SiteResponse(request);
+    const auto rule = m_faults.take(request.address());
+    answer.response = rule ? faultResponse(request, *rule) : siteResponse(request);
     if (rule) {
         answer.delayMs = rule->delayMs;
         answer.cutAfter = rule->cutAfter;
         answer.noContentLength = rule->noContentLength;
     }
-    journal_.Add(request.method, request.Url(), answer.response.status);
+    m_journal.add(request.method, request.url(), answer.response.status);
     return answer;
 }
 
-SimResponse SimService::FaultResponse(const SimRequest &request, const FaultRule &rule)
+SimResponse SimService::faultResponse(const SimRequest &request, const FaultRule &rule)
 {
     if (rule.status)
-        return SimResponse::Html(ErrorPage(rule.status, "The service could not answer this request."), rule.status);
-    const bool signedIn = sessions_.UserOf(request.Cookie(SessionStore::kCookie)).has_value();
+        return SimResponse::html(errorPage(rule.status, "The service could not answer this request."), rule.status);
+    const bool signedIn = m_sessions.userOf(request.cookie(SessionStore::kCookie)).has_value();
     if (rule.loginRequired && !signedIn) {
         // The session cookie never reaches hosts outside the service's domain.
-        if (!IsServiceDomain(request.host))
-            return SimResponse::Html(ErrorPage(403, "Please sign in first."), 403);
-        return SimResponse::Html(LoginPage(request.Url()));
+        if (!isServiceDomain(request.host))
+            return SimResponse::html(errorPage(403, "Please sign in first."), 403);
+        return SimResponse::html(loginPage(request.url()));
     }
     if (rule.interstitial)
-        return SimResponse::Html(InterstitialPage(request.path));
-    return SiteResponse(request);
+        return SimResponse::html(interstitialPage(request.path));
+    return siteResponse(request);
 }
 
-SimResponse SimService::SiteResponse(const SimRequest &request)
+SimResponse SimService::siteResponse(const SimRequest &request)
 {
-    if (IsGroupHost(request.host))
-        return groups_.Handle(request);
+    if (isGroupHost(request.host))
+        return m_groups.handle(request);
     if (request.host == hosts::LOGIN_HOST)
-        return login_.Handle(request);
+        return m_login.handle(request);
     if (request.host == hosts::FILE_STORE_HOST)
-        return files_.Handle(request);
-    return SimResponse::Html(ErrorPage(502, "groupsim does not serve " + request.host + "; nothing leaves this machine."),
+        return m_files.handle(request);
+    return SimResponse::html(errorPage(502, "groupsim does not serve " + request.host + "; nothing leaves this machine."),
                              502);
 }
 

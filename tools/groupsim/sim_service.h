@@ -30,30 +30,30 @@ public:
     SimService(const SimService &) = delete;
     SimService &operator=(const SimService &) = delete;
 
-    SimAnswer Serve(const SimRequest &request);
+    SimAnswer serve(const SimRequest &request);
 
-    const SimData &Data() const { return data_; }
-    FaultTable &Faults() { return faults_; }
-    SessionStore &Sessions() { return sessions_; }
-    RequestJournal &Journal() { return journal_; }
-    void SetShutdownHandler(std::function<void()> handler) { control_.SetShutdownHandler(std::move(handler)); }
+    const SimData &data() const { return m_data; }
+    FaultTable &faults() { return m_faults; }
+    SessionStore &sessions() { return m_sessions; }
+    RequestJournal &journal() { return m_journal; }
+    void setShutdownHandler(std::function<void()> handler) { m_control.setShutdownHandler(std::move(handler)); }
 
 private:
-    SimResponse SiteResponse(const SimRequest &request);
-    SimResponse FaultResponse(const SimRequest &request, const FaultRule &rule);
+    SimResponse siteResponse(const SimRequest &request);
+    SimResponse faultResponse(const SimRequest &request, const FaultRule &rule);
 
-    const SimData data_;
-    FaultTable faults_;
-    SessionStore sessions_;
-    RequestJournal journal_;
-    GroupSite groups_;
-    LoginSite login_;
-    FileStore files_;
-    ControlEndpoint control_;
+    const SimData m_data;
+    FaultTable m_faults;
+    SessionStore m_sessions;
+    RequestJournal m_journal;
+    GroupSite m_groups;
+    LoginSite m_login;
+    FileStore m_files;
+    ControlEndpoint m_control;
 };
 
 // True for the group host and its regional forms ("uk.groups.yahoo.com"), but not for
 // the photo hosts below it.
-bool IsGroupHost(const std::string &host);
+bool isGroupHost(const std::string &host);
 
 } // namespace brindle::groupsim

@@ -49,16 +49,20 @@ status and counts. The exit status is 0 only when every group ended Completed or
 Ok, 1 otherwise, and 2 for a command line error.
 )";
 
-struct Formats {
+struct FormatName {
     const char *name;
-    int value;
+    MessageFormat format;
 };
 
-constexpr Formats kFormats[] = {
-    {"html", 0}, {"eml", 1}, {"msg", 2}, {"thunderbird", 3}, {"windows-mail", 4},
+constexpr FormatName kFormats[] = {
+    {"html", MessageFormat::Html},
+    {"eml", MessageFormat::OutlookExpress},
+    {"msg", MessageFormat::OutlookMsg},
+    {"thunderbird", MessageFormat::Thunderbird},
+    {"windows-mail", MessageFormat::WindowsMail},
 };
 
-CliParse Error(const QString &text)
+CliParse error(const QString &text)
 {
     CliParse parse;
     parse.outcome = CliParse::Outcome::Error;
@@ -66,14 +70,14 @@ CliParse Error(const QString &text)
     return parse;
 }
 
-bool ReadNumber(const QString &text, int &number)
+bool readNumber(const QString &text, int &number)
 {
     bool ok = false;
     number = text.toInt(&ok);
     return ok && number >= 0;
 }
 
-bool ReadPacing(const QString &text, double &factor)
+bool readPacing(const QString &text, double &factor)
 {
     bool ok = false;
     factor = text.toDouble(&ok);
@@ -82,16 +86,16 @@ bool ReadPacing(const QString &text, double &factor)
 
 } // namespace
 
-int MessageFormatByName(const QString &name)
+std::optional<MessageFormat> messageFormatByName(const QString &name)
 {
-    for (const Formats &f : kFormats) {
+    for (const FormatName &f : kFormats) {
         if (name.compare(QLatin1String(f.name), Qt::CaseInsensitive) == 0)
-            return f.value;
+            return f.format;
     }
-    return -1;
+    return std::nullopt;
 }
 
-CliParse ParseCliArguments(const QStringList &arguments, const QString &pacingFromEnvironment)
+CliParse parseCliArguments(const QStringList &arguments, const QString &pacingFromEnvironment)
 {
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -107,7 +111,7 @@ CliParse ParseCliArguments(const QStringList &arguments, const QString &pacingFr
     parser.addOptions({help, section, group, dir, format, from, to, debug, pacing});
 
     if (!parser.parse(arguments))
-        return Error(parser.errorText());
+        return error(parser.errorText());
 
     CliParse result;
     result.text = QString::fromUtf8(kUsage);
@@ -117,34 +121,35 @@ CliParse ParseCliArguments(const QStringList &arguments, const QString &pacingFr
     }
     const QStringList words = parser.positionalArguments();
     if (words.isEmpty())
-        return Error(QStringLiteral("No command given; see brindle-cli --help."));
+        return error(QStringLiteral("No command given; see brindle-cli --help."));
     if (words.size() > 1 || words.first() != QStringLiteral("download"))
-        return Error(QStringLiteral("Unknown command: ") + words.join(QLatin1Char(' ')));
+        return error(QStringLiteral("Unknown command: ") + words.join(QLatin1Char(' ')));
 
     CliRun &run = result.run;
     run.section = parser.value(section).toLower();
     if (run.section != QStringLiteral("messages"))
-        return Error(QStringLiteral("--section: only \"messages\" is available"));
+        return error(QStringLiteral("--section: only \"messages\" is available"));
     for (const QString &name : parser.values(group)) {
-        if (!Trim(name).isEmpty())
-            run.groups.append(Trim(name));
+        if (!trim(name).isEmpty())
+            run.groups.append(trim(name));
     }
     if (run.groups.isEmpty())
-        return Error(QStringLiteral("--group: give at least one group"));
+        return error(QStringLiteral("--group: give at least one group"));
     run.dir = parser.value(dir);
     if (parser.isSet(format)) {
-        run.format = MessageFormatByName(parser.value(format));
-        if (run.format < 0)
-            return Error(QStringLiteral("--format: unknown format ") + parser.value(format));
+        const std::optional<MessageFormat> chosen = messageFormatByName(parser.value(format));
+        if (!chosen)
+            return error(QStringLiteral("--format: unknown format ") + parser.value(format));
+        run.format = *chosen;
     }
-    if (parser.isSet(from) && !ReadNumber(parser.value(from), run.from))
-        return Error(QStringLiteral("--from: not a message number: ") + parser.value(from));
-    if (parser.isSet(to) && !ReadNumber(parser.value(to), run.to))
-        return Error(QStringLiteral("--to: not a message number: ") + parser.value(to));
+    if (parser.isSet(from) && !readNumber(parser.value(from), run.from))
+        return error(QStringLiteral("--from: not a message number: ") + parser.value(from));
+    if (parser.isSet(to) && !readNumber(parser.value(to), run.to))
+        return error(QStringLiteral("--to: not a message number: ") + parser.value(to));
     run.debug = parser.isSet(debug);
     const QString pacingText = parser.isSet(pacing) ? parser.value(pacing) : pacingFromEnvironment;
-    if (!pacingText.isEmpty() && !ReadPacing(pacingText, run.pacing))
-        return Error(QStringLiteral("--pacing: not a factor of 0 or more: ") + pacingText);
+    if (!pacingText.isEmpty() && !readPacing(pacingText, run.pacing))
+        return error(QStringLiteral("--pacing: not a factor of 0 or more: ") + pacingText);
     result.outcome = CliParse::Outcome::Run;
     return result;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/message_format.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -10,7 +12,7 @@ struct CliRun {
     QString section;          // "messages"
     QStringList groups;       // in download order
     QString dir;              // archive root; empty: the options' folder
-    int format = -1;          // message format 0..4; -1: HTML (the start dialog's default)
+    MessageFormat format = MessageFormat::Html; // the start dialog's default
     int from = 0;             // 0: each group's first message
     int to = 0;               // 0: each group's last message
     bool debug = false;       // page dumps
@@ -26,9 +28,9 @@ struct CliParse {
 
 // Reads arguments (program name first). BRINDLE_PACING in env is the pacing
 // default; --pacing overrides it.
-CliParse ParseCliArguments(const QStringList &arguments, const QString &pacingFromEnvironment);
+CliParse parseCliArguments(const QStringList &arguments, const QString &pacingFromEnvironment);
 
-// "html", "eml", "msg", "thunderbird", "windows-mail" -> 0..4; -1 when unknown.
-int MessageFormatByName(const QString &name);
+// "html", "eml", "msg", "thunderbird", "windows-mail"; none when unknown.
+std::optional<MessageFormat> messageFormatByName(const QString &name);
 
 } // namespace brindle

@@ -5,7 +5,7 @@
 #include "app/cli/progress_printer.h"
 #include "common/pacing.h"
 #include "common/text_utils.h"
-#include "engine/messages/text_thread.h"
+#include "engine/messages/message_worker.h"
 #include "platform/browser/browser_environment.h"
 #include "platform/browser/web_engine_browser.h"
 #include "platform/dispatcher/dispatcher.h"
@@ -27,7 +27,7 @@
 namespace {
 
 // The browser engine runs without a display and without background traffic.
-void PrepareHeadlessEnvironment()
+void prepareHeadlessEnvironment()
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -36,25 +36,25 @@ void PrepareHeadlessEnvironment()
         qputenv("QT_LOGGING_RULES", "qt.webenginecontext.info=false");
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --disable-background-networking --disable-component-update");
-    brindle::PrepareBrowserEnvironment();
+    brindle::prepareBrowserEnvironment();
 }
 
 std::atomic<brindle::SectionWorker *> g_runningWorker{nullptr};
 
 // Ctrl-C stops the run the way the progress window's "stop all" does; a second one ends the program.
-extern "C" void OnInterrupt(int)
+extern "C" void onInterrupt(int)
 {
     if (brindle::SectionWorker *worker = g_runningWorker.load())
-        worker->RequestStopAll();
+        worker->requestStopAll();
     std::signal(SIGINT, SIG_DFL);
 }
 
-brindle::SectionWorker::Setup MakeSetup(const brindle::CliRun &run, brindle::TYahooDownloadOptions &options)
+brindle::SectionWorker::Setup makeSetup(const brindle::CliRun &run, brindle::DownloadOptions &options)
 {
     brindle::SectionWorker::Setup setup;
     // The desktop program's last user: groups of that user's list get their last
     // downloaded message recorded, as after a run of the desktop program.
-    setup.userName = brindle::ReadUserName();
+    setup.userName = brindle::readUserName();
     setup.groups = run.groups;
     setup.options = &options;
     setup.debug = run.debug;
@@ -66,12 +66,12 @@ brindle::SectionWorker::Setup MakeSetup(const brindle::CliRun &run, brindle::TYa
 int main(int argc, char **argv)
 {
     using namespace brindle;
-    PrepareHeadlessEnvironment();
+    prepareHeadlessEnvironment();
     QApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
 
-    const CliParse parse = ParseCliArguments(app.arguments(), qEnvironmentVariable("BRINDLE_PACING"));
+    const CliParse parse = parseCliArguments(app.arguments(), qEnvironmentVariable("BRINDLE_PACING"));
     if (parse.outcome == CliParse::Outcome::Help) {
         out << parse.text;
         return 0;
@@ -81,15 +81,15 @@ int main(int argc, char **argv)
         return 2;
     }
     const CliRun &run = parse.run;
-    CurrentPacing() = Pacing::scaled(run.pacing);
+    currentPacing() = Pacing::scaled(run.pacing);
 
-    TYahooDownloadOptions options;
-    options.Load();
-    InstallApplicationLog(options.m_boolEnableAppLogging);
+    DownloadOptions options;
+    options.load();
+    installApplicationLog(options.enableAppLogging);
     if (!run.dir.isEmpty())
-        options.strSaveDir = WithTrailingSlash(QDir(run.dir).absolutePath());
-    options.m_intMessageFormat = run.format < 0 ? 0 : run.format;
-    options.SetSection(Section::Messages);
+        options.saveDir = withTrailingSlash(QDir(run.dir).absolutePath());
+    options.messageFormat = run.format;
+    options.setSection(Section::Messages);
 
     WebEngineBrowser browser;
     PageRetrieval retrieval(browser);
@@ -97,26 +97,26 @@ int main(int argc, char **argv)
     BrowserPageAccess pages(retrieval, dispatcher);
     QtSoundPlayer sound;
     ProgressPrinter printer(run.groups, out);
-    printer.SetOnRunEnded([&app] { app.quit(); });
+    printer.setOnRunEnded([&app] { app.quit(); });
 
     SectionWorker::Services services;
     services.pages = &pages;
     services.dispatcher = &dispatcher;
     services.progress = &printer;
     services.sound = &sound;
-    services.pacing = CurrentPacing();
+    services.pacing = currentPacing();
     const QList<int> to(run.groups.size(), run.to);
     const QList<int> from(run.groups.size(), run.from);
-    TTextThread worker(MakeSetup(run, options), services, to, from, HtmlToPlainText);
+    MessageWorker worker(makeSetup(run, options), services, to, from, htmlToPlainText);
 
-    out << "Archive folder: " << options.strSaveDir << Qt::endl;
+    out << "Archive folder: " << options.saveDir << Qt::endl;
     g_runningWorker.store(&worker);
-    std::signal(SIGINT, OnInterrupt);
-    worker.Resume();
+    std::signal(SIGINT, onInterrupt);
+    worker.resume();
     app.exec();
-    worker.Join();
+    worker.join();
     g_runningWorker.store(nullptr);
 
-    printer.PrintTable();
-    return printer.AllGroupsSucceeded() ? 0 : 1;
+    printer.printTable();
+    return printer.allGroupsSucceeded() ? 0 : 1;
 }

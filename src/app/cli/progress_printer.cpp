@@ -8,15 +8,15 @@ ProgressPrinter::ProgressPrinter(QStringList groups, QTextStream &out)
     : m_out(out)
 {
     for (const QString &group : groups)
-        m_rows.append(Row{group, false, dsWaiting, {}});
+        m_rows.append(Row{group, false, DownloadStatus::Waiting, {}});
 }
 
-void ProgressPrinter::GroupText(const QString &text, int)
+void ProgressPrinter::groupText(const QString &text, int)
 {
     m_out << "== " << text << Qt::endl;
 }
 
-void ProgressPrinter::ItemText(const QString &text, int)
+void ProgressPrinter::itemText(const QString &text, int)
 {
     if (text == m_lastItemText)
         return;
@@ -24,21 +24,21 @@ void ProgressPrinter::ItemText(const QString &text, int)
     m_out << "   " << text << Qt::endl;
 }
 
-void ProgressPrinter::GroupRange(int, int)
+void ProgressPrinter::groupRange(int, int)
 {
 }
 
-void ProgressPrinter::ItemRange(int minimum, int maximum)
+void ProgressPrinter::itemRange(int minimum, int maximum)
 {
     m_out << "   items " << minimum << " to " << maximum << Qt::endl;
 }
 
-void ProgressPrinter::ItemReset()
+void ProgressPrinter::itemReset()
 {
     m_lastItemText.clear();
 }
 
-void ProgressPrinter::GroupRow(int groupIndex, TDownloadStatus status, const RowCounters &counters)
+void ProgressPrinter::groupRow(int groupIndex, DownloadStatus status, const RowCounters &counters)
 {
     if (groupIndex < 0 || groupIndex >= m_rows.size())
         return;
@@ -56,17 +56,17 @@ void ProgressPrinter::GroupRow(int groupIndex, TDownloadStatus status, const Row
             it->value = counter.value;
     }
     if (changed)
-        m_out << "   [" << row.group << "] " << StatusText(status) << Qt::endl;
+        m_out << "   [" << row.group << "] " << statusText(status) << Qt::endl;
 }
 
-void ProgressPrinter::RunEnded()
+void ProgressPrinter::runEnded()
 {
     m_out << "Run ended." << Qt::endl;
     if (m_onRunEnded)
         m_onRunEnded();
 }
 
-void ProgressPrinter::PrintTable()
+void ProgressPrinter::printTable()
 {
     QStringList names;
     for (const Row &row : m_rows) {
@@ -84,7 +84,7 @@ void ProgressPrinter::PrintTable()
         m_out << name.rightJustified(9);
     m_out << Qt::endl;
     for (const Row &row : m_rows) {
-        const QString status = row.reported ? StatusText(row.status) : QStringLiteral("(not reached)");
+        const QString status = row.reported ? statusText(row.status) : QStringLiteral("(not reached)");
         m_out << row.group.leftJustified(groupWidth + 2) << status.leftJustified(16);
         for (const QString &name : names) {
             auto it = std::find_if(row.counters.begin(), row.counters.end(),
@@ -96,10 +96,10 @@ void ProgressPrinter::PrintTable()
     m_out.flush();
 }
 
-bool ProgressPrinter::AllGroupsSucceeded() const
+bool ProgressPrinter::allGroupsSucceeded() const
 {
     return std::all_of(m_rows.begin(), m_rows.end(), [](const Row &row) {
-        return row.reported && (row.status == dsCompleted || row.status == dsOk);
+        return row.reported && (row.status == DownloadStatus::Completed || row.status == DownloadStatus::Ok);
     });
 }
 

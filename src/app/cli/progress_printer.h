@@ -16,27 +16,27 @@ class ProgressPrinter final : public ProgressEvents {
 public:
     ProgressPrinter(QStringList groups, QTextStream &out);
 
-    void GroupText(const QString &text, int position) override;
-    void ItemText(const QString &text, int position) override;
-    void GroupRange(int minimum, int maximum) override;
-    void ItemRange(int minimum, int maximum) override;
-    void ItemReset() override;
-    void GroupRow(int groupIndex, TDownloadStatus status, const RowCounters &counters) override;
-    void RunEnded() override;
+    void groupText(const QString &text, int position) override;
+    void itemText(const QString &text, int position) override;
+    void groupRange(int minimum, int maximum) override;
+    void itemRange(int minimum, int maximum) override;
+    void itemReset() override;
+    void groupRow(int groupIndex, DownloadStatus status, const RowCounters &counters) override;
+    void runEnded() override;
 
     // Called once the run has ended.
-    void SetOnRunEnded(std::function<void()> handler) { m_onRunEnded = std::move(handler); }
+    void setOnRunEnded(std::function<void()> handler) { m_onRunEnded = std::move(handler); }
 
     // One line per group: name, status text and the counters.
-    void PrintTable();
+    void printTable();
     // True when every group ended Completed or Ok.
-    bool AllGroupsSucceeded() const;
+    bool allGroupsSucceeded() const;
 
 private:
     struct Row {
         QString group;
         bool reported = false;
-        TDownloadStatus status = dsWaiting;
+        DownloadStatus status = DownloadStatus::Waiting;
         RowCounters counters;
     };
 

@@ -2,27 +2,27 @@
 
 namespace brindle {
 
-std::optional<int> RowImage(TDownloadStatus status)
+std::optional<int> rowImage(DownloadStatus status)
 {
     switch (status) {
-    case dsWaiting:
+    case DownloadStatus::Waiting:
         return 0;
-    case dsStarting:
-    case dsDownloading:
+    case DownloadStatus::Starting:
+    case DownloadStatus::Downloading:
         return 3;
-    case dsCompleted:
-    case dsOk:
-    case dsWithoutDups:
+    case DownloadStatus::Completed:
+    case DownloadStatus::Ok:
+    case DownloadStatus::WithoutDups:
         return 1;
-    case dsStopped:
-    case dsBlocked:
-    case dsNotAvailable:
-    case dsError:
-    case dsNetworkError:
-    case dsSkipped:
+    case DownloadStatus::Stopped:
+    case DownloadStatus::Blocked:
+    case DownloadStatus::NotAvailable:
+    case DownloadStatus::Error:
+    case DownloadStatus::NetworkError:
+    case DownloadStatus::Skipped:
         return 2;
-    case dsTimeout:
-    case dsWrongPassword:
+    case DownloadStatus::Timeout:
+    case DownloadStatus::WrongPassword:
         break;
     }
     return std::nullopt;

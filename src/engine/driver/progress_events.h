@@ -23,20 +23,20 @@ public:
     virtual ~ProgressEvents() = default;
 
     // Group status label and group bar position.
-    virtual void GroupText(const QString &text, int position) = 0;
+    virtual void groupText(const QString &text, int position) = 0;
     // Item status label and item bar position.
-    virtual void ItemText(const QString &text, int position) = 0;
-    virtual void GroupRange(int minimum, int maximum) = 0;
-    virtual void ItemRange(int minimum, int maximum) = 0;
+    virtual void itemText(const QString &text, int position) = 0;
+    virtual void groupRange(int minimum, int maximum) = 0;
+    virtual void itemRange(int minimum, int maximum) = 0;
     // Item bar range 0 to 0.
-    virtual void ItemReset() = 0;
+    virtual void itemReset() = 0;
     // The group's row: status, the section's counters; the row image follows RowImage(status).
-    virtual void GroupRow(int groupIndex, TDownloadStatus status, const RowCounters &counters) = 0;
+    virtual void groupRow(int groupIndex, DownloadStatus status, const RowCounters &counters) = 0;
     // The run has ended (always called once per started run, whatever happened).
-    virtual void RunEnded() = 0;
+    virtual void runEnded() = 0;
 };
 
 // Image of a group row for a status; no value means the row keeps its image.
-std::optional<int> RowImage(TDownloadStatus status);
+std::optional<int> rowImage(DownloadStatus status);
 
 } // namespace brindle

@@ -24,7 +24,7 @@ SectionWorker::~SectionWorker()
 {
     if (!m_thread.joinable())
         return;
-    RequestStopAll();
+    requestStopAll();
     // The run may be waiting for a call into this thread; keep serving it until the
     // run is over, so the join below cannot deadlock.
     if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
@@ -34,234 +34,234 @@ SectionWorker::~SectionWorker()
     m_thread.join();
 }
 
-void SectionWorker::Resume()
+void SectionWorker::resume()
 {
     if (m_setup.contextOnly || m_thread.joinable() || m_finished.load())
         return;
-    m_thread = std::thread([this] { RunHere(); });
+    m_thread = std::thread([this] { runHere(); });
 }
 
-void SectionWorker::RunHere()
+void SectionWorker::runHere()
 {
     if (m_setup.contextOnly)
         return;
-    Execute();
+    execute();
     try {
         if (m_services.progress)
-            InMainThread([this] { m_services.progress->RunEnded(); });
+            inMainThread([this] { m_services.progress->runEnded(); });
     } catch (...) {
     }
     m_finished.store(true);
 }
 
-void SectionWorker::Join()
+void SectionWorker::join()
 {
     if (m_thread.joinable())
         m_thread.join();
 }
 
-void SectionWorker::ClearStopRequests()
+void SectionWorker::clearStopRequests()
 {
     m_stopCurrent.store(false);
     m_stopAll.store(false);
 }
 
-void SectionWorker::Execute()
+void SectionWorker::execute()
 {
     if (m_setup.contextOnly)
         return;
     try {
-        RunGroups();
-        EndRun();
+        runGroups();
+        endRun();
     } catch (...) {
         // A fault the sections did not handle ends the run; the run-end handler still runs.
-        Log(QStringLiteral("Download run ended by an unexpected error"));
+        log(QStringLiteral("Download run ended by an unexpected error"));
         try {
             if (m_currentGroup >= 0)
-                GroupRow(m_currentGroup, dsError, {});
+                groupRow(m_currentGroup, DownloadStatus::Error, {});
         } catch (...) {
         }
     }
 }
 
-void SectionWorker::RunGroups()
+void SectionWorker::runGroups()
 {
-    const int count = GroupCount();
-    GroupRange(0, count);
+    const int count = groupCount();
+    groupRange(0, count);
     for (int i = 0; i < count; ++i) {
         m_currentGroup = i;
-        const QString group = Trim(m_setup.groups.at(i));
+        const QString group = trim(m_setup.groups.at(i));
         if (m_stopCurrent.load() || m_stopAll.load()) {
-            Sleep(m_services.pacing.skipGroupDelay);
+            sleep(m_services.pacing.skipGroupDelay);
             // The row keeps its counters: nothing of this group was touched.
-            GroupRow(i, dsSkipped, {});
-            TakeStopCurrent();
+            groupRow(i, DownloadStatus::Skipped, {});
+            takeStopCurrent();
             continue;
         }
-        ResetGroupCounters();
-        ItemReset();
-        GroupText(QStringLiteral("Downloading From Group - %1 (%2 of %3)").arg(group).arg(i + 1).arg(count), i);
-        GroupRow(i, dsStarting);
-        ItemText(QStringLiteral("Checking Group - %1").arg(group), 0);
-        if (!PrepareLogin()) {
-            GroupRow(i, dsError);
+        resetGroupCounters();
+        itemReset();
+        groupText(QStringLiteral("Downloading From Group - %1 (%2 of %3)").arg(group).arg(i + 1).arg(count), i);
+        groupRow(i, DownloadStatus::Starting);
+        itemText(QStringLiteral("Checking Group - %1").arg(group), 0);
+        if (!prepareLogin()) {
+            groupRow(i, DownloadStatus::Error);
             continue;
         }
-        DownloadGroup(i, group);
+        downloadGroup(i, group);
     }
     m_currentGroup = -1;
 }
 
-void SectionWorker::EndRun()
+void SectionWorker::endRun()
 {
-    PlaySuccessSound();
+    playSuccessSound();
     m_stopAll.store(false);
-    FinalTexts();
+    finalTexts();
 }
 
-bool SectionWorker::PrepareLogin()
+bool SectionWorker::prepareLogin()
 {
-    const TYahooDownloadOptions *options = m_setup.options;
-    if (!options || !options->m_boolLastLoginAutomated)
+    const DownloadOptions *options = m_setup.options;
+    if (!options || !options->lastLoginAutomated)
         return true;
-    if (options->m_boolClearCacheBeforeDownload && m_services.session.clearCache)
-        InMainThread(m_services.session.clearCache);
-    if (options->m_boolReloginBeforeDownload && !Relogin())
+    if (options->clearCacheBeforeDownload && m_services.session.clearCache)
+        inMainThread(m_services.session.clearCache);
+    if (options->reloginBeforeDownload && !relogin())
         return false;
     return true;
 }
 
-bool SectionWorker::Relogin()
+bool SectionWorker::relogin()
 {
-    const TYahooDownloadOptions *options = m_setup.options;
-    if (!options || !options->m_boolLastLoginAutomated || !options->m_boolReloginBeforeDownload)
+    const DownloadOptions *options = m_setup.options;
+    if (!options || !options->lastLoginAutomated || !options->reloginBeforeDownload)
         return true;
     if (!m_services.session.relogin)
         return true;
     bool result = false;
-    InMainThread([&] { result = m_services.session.relogin(); });
+    inMainThread([&] { result = m_services.session.relogin(); });
     return result;
 }
 
-bool SectionWorker::FetchPageSync(const QString &address, QStringList &lines)
+bool SectionWorker::fetchPageSync(const QString &address, QStringList &lines)
 {
-    return m_services.pages->FetchPageSync(address, lines);
+    return m_services.pages->fetchPageSync(address, lines);
 }
 
-bool SectionWorker::ClickSync(const QString &elementName, const QString &caption, QStringList &lines)
+bool SectionWorker::clickSync(const QString &elementName, const QString &caption, QStringList &lines)
 {
-    return m_services.pages->ClickSync(elementName, caption, lines);
+    return m_services.pages->clickSync(elementName, caption, lines);
 }
 
-QString SectionWorker::LocationURL()
+QString SectionWorker::locationUrl()
 {
-    return m_services.pages->LocationURL();
+    return m_services.pages->locationUrl();
 }
 
-bool SectionWorker::PassGroupHome(const QString &homeUrl)
+bool SectionWorker::passGroupHome(const QString &homeUrl)
 {
     QStringList lines;
-    FetchPageSync(homeUrl, lines);
-    if (!ContainsText(LocationURL(), QStringLiteral("adultconf")))
+    fetchPageSync(homeUrl, lines);
+    if (!containsText(locationUrl(), QStringLiteral("adultconf")))
         return true;
-    return ClickSync(QStringLiteral("accept"), QString(), lines);
+    return clickSync(QStringLiteral("accept"), QString(), lines);
 }
 
-void SectionWorker::AdvancedDelay(qint64 downloaded, int threshold, const QString &counterText, int itemPosition,
+void SectionWorker::advancedDelay(qint64 downloaded, int threshold, const QString &counterText, int itemPosition,
                                   const std::function<void()> &onPause, const std::function<void()> &onResume)
 {
-    const TYahooDownloadOptions *options = m_setup.options;
-    if (!options || !options->m_boolEnableAdvDownloadDelay)
+    const DownloadOptions *options = m_setup.options;
+    if (!options || !options->enableAdvancedDelay)
         return;
-    Log(QStringLiteral("m_AdvDelayHitCount = ") + QString::number(m_AdvDelayHitCount) + counterText
+    log(QStringLiteral("m_AdvDelayHitCount = ") + QString::number(m_advancedDelayHits) + counterText
         + QString::number(downloaded));
-    if (downloaded < qint64(threshold) * m_AdvDelayHitCount)
+    if (downloaded < qint64(threshold) * m_advancedDelayHits)
         return;
 
     if (onPause)
         onPause();
-    ++m_AdvDelayHitCount;
-    const int minutes = options->m_intAdvDownloadDelayInMins;
+    ++m_advancedDelayHits;
+    const int minutes = options->advancedDelayMinutes;
     const QDateTime start = QDateTime::currentDateTime();
     const QString resumeAt = start.addSecs(qint64(minutes) * 60).toString(QStringLiteral("hh:mm:ss"));
-    ItemText(QStringLiteral("Waiting %1 mins for Advanced delay - Download starts at : ").arg(minutes) + resumeAt,
+    itemText(QStringLiteral("Waiting %1 mins for Advanced delay - Download starts at : ").arg(minutes) + resumeAt,
              itemPosition);
 
     using clock = std::chrono::steady_clock;
     const auto end = clock::now() + std::chrono::milliseconds(qint64(minutes) * m_services.pacing.advancedDelayMinuteMs);
     while (!m_stopCurrent.load() && !m_stopAll.load() && clock::now() < end) {
         const auto left = std::chrono::duration_cast<Pacing::ms>(end - clock::now());
-        Sleep(std::min(left, m_services.pacing.advancedDelayCheck));
+        sleep(std::min(left, m_services.pacing.advancedDelayCheck));
     }
     if (onResume)
         onResume();
 }
 
-void SectionWorker::PlaySuccessSound()
+void SectionWorker::playSuccessSound()
 {
     if (m_setup.options)
-        PlaySound(m_setup.options->strSucessWaveFile);
+        playSound(m_setup.options->successWaveFile);
 }
 
-void SectionWorker::PlayErrorSound()
+void SectionWorker::playErrorSound()
 {
     if (m_setup.options)
-        PlaySound(m_setup.options->strErrorWaveFile);
+        playSound(m_setup.options->errorWaveFile);
 }
 
-void SectionWorker::PlaySound(const QString &file)
+void SectionWorker::playSound(const QString &file)
 {
-    if (!m_services.sound || !m_setup.options->boolEnableSoundEvents || !QFileInfo::exists(file))
+    if (!m_services.sound || !m_setup.options->enableSoundEvents || !QFileInfo::exists(file))
         return;
     SoundPlayer *sound = m_services.sound;
-    InMainThread([sound, &file] { sound->PlayToEnd(file); });
+    inMainThread([sound, &file] { sound->playToEnd(file); });
 }
 
-void SectionWorker::GroupText(const QString &text, int position)
+void SectionWorker::groupText(const QString &text, int position)
 {
     if (m_services.progress)
-        InMainThread([&] { m_services.progress->GroupText(text, position); });
+        inMainThread([&] { m_services.progress->groupText(text, position); });
 }
 
-void SectionWorker::ItemText(const QString &text, int position)
+void SectionWorker::itemText(const QString &text, int position)
 {
     if (m_services.progress)
-        InMainThread([&] { m_services.progress->ItemText(text, position); });
+        inMainThread([&] { m_services.progress->itemText(text, position); });
 }
 
-void SectionWorker::GroupRange(int minimum, int maximum)
+void SectionWorker::groupRange(int minimum, int maximum)
 {
     if (m_services.progress)
-        InMainThread([&] { m_services.progress->GroupRange(minimum, maximum); });
+        inMainThread([&] { m_services.progress->groupRange(minimum, maximum); });
 }
 
-void SectionWorker::ItemRange(int minimum, int maximum)
+void SectionWorker::itemRange(int minimum, int maximum)
 {
     m_itemMaximum = maximum;
     if (m_services.progress)
-        InMainThread([&] { m_services.progress->ItemRange(minimum, maximum); });
+        inMainThread([&] { m_services.progress->itemRange(minimum, maximum); });
 }
 
-void SectionWorker::ItemReset()
+void SectionWorker::itemReset()
 {
     m_itemMaximum = 0;
     if (m_services.progress)
-        InMainThread([&] { m_services.progress->ItemReset(); });
+        inMainThread([&] { m_services.progress->itemReset(); });
 }
 
-void SectionWorker::GroupRow(int index, TDownloadStatus status, const RowCounters &counters)
+void SectionWorker::groupRow(int index, DownloadStatus status, const RowCounters &counters)
 {
     if (m_services.progress)
-        InMainThread([&] { m_services.progress->GroupRow(index, status, counters); });
+        inMainThread([&] { m_services.progress->groupRow(index, status, counters); });
 }
 
-void SectionWorker::Sleep(Pacing::ms duration) const
+void SectionWorker::sleep(Pacing::ms duration) const
 {
     if (duration.count() > 0)
         std::this_thread::sleep_for(duration);
 }
 
-void SectionWorker::InMainThread(const std::function<void()> &call) const
+void SectionWorker::inMainThread(const std::function<void()> &call) const
 {
     m_services.dispatcher->runInMainThread(call);
 }

@@ -22,7 +22,7 @@ class SoundPlayer;
 // The skeleton every section's run shares: the loop over the groups, the two stop
 // requests, the login step, the adult-content confirmation, the progress events, the
 // sounds and the advanced delay. A section derives from it and downloads one group in
-// DownloadGroup. The worker is also the page access of the site models it creates:
+// downloadGroup. The worker is also the page access of the site models it creates:
 // it hands every page request to the browser's page access.
 class SectionWorker : public PageAccess {
 public:
@@ -30,7 +30,7 @@ public:
         QString userName;
         QString password;
         QStringList groups;                       // in download order
-        TYahooDownloadOptions *options = nullptr; // not owned; outlives the worker
+        DownloadOptions *options = nullptr; // not owned; outlives the worker
         bool debug = false;                       // page dumps of the site models
         bool contextOnly = false;                 // never started: only a page-fetch context
     };
@@ -41,7 +41,7 @@ public:
         ProgressEvents *progress = nullptr;  // may be null for a context-only worker
         SoundPlayer *sound = nullptr;        // may be null: no sounds
         SessionHooks session;
-        Pacing pacing = CurrentPacing();
+        Pacing pacing = currentPacing();
     };
 
     SectionWorker(Setup setup, Services services);
@@ -50,93 +50,93 @@ public:
     SectionWorker(const SectionWorker &) = delete;
     SectionWorker &operator=(const SectionWorker &) = delete;
 
-    // Starts the run in a thread of its own; RunEnded follows in the main thread when
+    // Starts the run in a thread of its own; runEnded follows in the main thread when
     // it is over. Does nothing for a context-only worker or when already started.
-    void Resume();
+    void resume();
     // Runs the whole run, run-end handler included, in the calling thread.
-    void RunHere();
+    void runHere();
     // True once the run, run-end handler included, is over.
-    bool Finished() const { return m_finished.load(); }
-    // Waits for the run's thread to end. Call it after RunEnded has been delivered,
+    bool finished() const { return m_finished.load(); }
+    // Waits for the run's thread to end. Call it after runEnded has been delivered,
     // or from a thread other than the main thread.
-    void Join();
+    void join();
 
     // The progress window's two stop buttons (any thread).
-    void RequestStopCurrent() { m_stopCurrent.store(true); }
-    void RequestStopAll() { m_stopAll.store(true); }
-    void ClearStopRequests();
-    bool StopCurrentRequested() const { return m_stopCurrent.load(); }
-    bool StopAllRequested() const { return m_stopAll.load(); }
+    void requestStopCurrent() { m_stopCurrent.store(true); }
+    void requestStopAll() { m_stopAll.store(true); }
+    void clearStopRequests();
+    bool stopCurrentRequested() const { return m_stopCurrent.load(); }
+    bool stopAllRequested() const { return m_stopAll.load(); }
 
     // Page access of the site models: handed to the browser side.
-    bool FetchPageSync(const QString &address, QStringList &lines) override;
-    bool ClickSync(const QString &elementName, const QString &caption, QStringList &lines) override;
-    QString LocationURL() override;
+    bool fetchPageSync(const QString &address, QStringList &lines) override;
+    bool clickSync(const QString &elementName, const QString &caption, QStringList &lines) override;
+    QString locationUrl() override;
 
     // Logs in again (in the main thread) when the last login was automatic and the
     // options ask for it; otherwise true.
-    bool Relogin();
+    bool relogin();
 
-    const QString &UserName() const { return m_setup.userName; }
-    const QString &Password() const { return m_setup.password; }
-    const QStringList &Groups() const { return m_setup.groups; }
-    TYahooDownloadOptions *Options() const { return m_setup.options; }
-    bool Debug() const { return m_setup.debug; }
+    const QString &userName() const { return m_setup.userName; }
+    const QString &password() const { return m_setup.password; }
+    const QStringList &groups() const { return m_setup.groups; }
+    DownloadOptions *options() const { return m_setup.options; }
+    bool debug() const { return m_setup.debug; }
     const Pacing &pacing() const { return m_services.pacing; }
 
     // The run as the worker thread executes it. Never throws.
-    void Execute();
+    void execute();
 
 protected:
     // The section's part of one group: create the site model, open the group's home
-    // page (PassGroupHome), download, and end with the group's final GroupRow.
-    virtual void DownloadGroup(int index, const QString &group) = 0;
+    // page (passGroupHome), download, and end with the group's final groupRow.
+    virtual void downloadGroup(int index, const QString &group) = 0;
     // Zeroes the per-group counters before a group starts.
-    virtual void ResetGroupCounters() = 0;
+    virtual void resetGroupCounters() = 0;
     // The counters of the current group's row.
-    virtual RowCounters GroupCounters() const = 0;
-    // The section's final ItemText and GroupText after the last group.
-    virtual void FinalTexts() = 0;
+    virtual RowCounters groupCounters() const = 0;
+    // The section's final itemText and groupText after the last group.
+    virtual void finalTexts() = 0;
 
     // Opens the group's home page and passes the adult-content confirmation when the
     // service asks for it. False when the confirmation could not be clicked.
-    bool PassGroupHome(const QString &homeUrl);
+    bool passGroupHome(const QString &homeUrl);
 
     // Clears a stop-current request; true when there was one.
-    bool TakeStopCurrent() { return m_stopCurrent.exchange(false); }
+    bool takeStopCurrent() { return m_stopCurrent.exchange(false); }
 
     // Pauses the run for the advanced delay once `downloaded` (this run's items so far)
     // reaches `threshold` times the pauses taken (plus one). Writes the log line with
     // `counterText` before the sum. onPause/onResume wrap the pause (pool managers).
     // Does nothing while the advanced delay is off.
-    void AdvancedDelay(qint64 downloaded, int threshold, const QString &counterText, int itemPosition,
+    void advancedDelay(qint64 downloaded, int threshold, const QString &counterText, int itemPosition,
                        const std::function<void()> &onPause = {}, const std::function<void()> &onResume = {});
 
-    void PlaySuccessSound();
-    void PlayErrorSound();
+    void playSuccessSound();
+    void playErrorSound();
 
     // The progress events, each run in the main thread.
-    void GroupText(const QString &text, int position);
-    void ItemText(const QString &text, int position);
-    void GroupRange(int minimum, int maximum);
-    void ItemRange(int minimum, int maximum);
-    void ItemReset();
-    void GroupRow(int index, TDownloadStatus status, const RowCounters &counters);
-    // GroupRow with the current group's counters.
-    void GroupRow(int index, TDownloadStatus status) { GroupRow(index, status, GroupCounters()); }
+    void groupText(const QString &text, int position);
+    void itemText(const QString &text, int position);
+    void groupRange(int minimum, int maximum);
+    void itemRange(int minimum, int maximum);
+    void itemReset();
+    void groupRow(int index, DownloadStatus status, const RowCounters &counters);
+    // groupRow with the current group's counters.
+    void groupRow(int index, DownloadStatus status) { groupRow(index, status, groupCounters()); }
 
     // A fixed wait of the worker.
-    void Sleep(Pacing::ms duration) const;
-    void InMainThread(const std::function<void()> &call) const;
+    void sleep(Pacing::ms duration) const;
+    void inMainThread(const std::function<void()> &call) const;
 
-    int ItemMaximum() const { return m_itemMaximum; }
-    int GroupCount() const { return int(m_setup.groups.size()); }
+    int itemMaximum() const { return m_itemMaximum; }
+    int groupCount() const { return int(m_setup.groups.size()); }
 
 private:
-    bool PrepareLogin();
-    void RunGroups();
-    void EndRun();
-    void PlaySound(const QString &file);
+    bool prepareLogin();
+    void runGroups();
+    void endRun();
+    void playSound(const QString &file);
 
     Setup m_setup;
     Services m_services;
@@ -146,7 +146,7 @@ private:
     std::thread m_thread;
     int m_currentGroup = -1;
     int m_itemMaximum = 0;
-    int m_AdvDelayHitCount = 1;
+    int m_advancedDelayHits = 1;
 };
 
 } // namespace brindle

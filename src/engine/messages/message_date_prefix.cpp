@@ -13,7 +13,7 @@ constexpr int kFragmentLength = 200;
 constexpr int kLongestPrefix = 60;
 
 // Step 1 and 2: the text between "Date:<...>" and the next "<"; nothing when missing.
-std::optional<QString> DateFragment(const QString &text)
+std::optional<QString> dateFragment(const QString &text)
 {
     const int p = text.indexOf(QStringLiteral("Date:<"));
     if (p < 0)
@@ -29,18 +29,18 @@ std::optional<QString> DateFragment(const QString &text)
     return t.left(open);
 }
 
-bool IsDigitAt(const QString &t, int i)
+bool isDigitAt(const QString &t, int i)
 {
     return i >= 0 && i < t.size() && t.at(i).isDigit();
 }
 
 // Step 4: a one-digit day becomes two digits; a short time part gets a leading zero.
-void PadDayAndTime(QString &t)
+void padDayAndTime(QString &t)
 {
     int c = t.lastIndexOf(QLatin1Char(','));
     if (c < 0)
         return;
-    if (!(IsDigitAt(t, c - 2) && IsDigitAt(t, c - 1))) {
+    if (!(isDigitAt(t, c - 2) && isDigitAt(t, c - 1))) {
         t.insert(std::max(c - 1, 0), QLatin1Char('0'));
         c = t.lastIndexOf(QLatin1Char(','));
     }
@@ -56,7 +56,7 @@ void PadDayAndTime(QString &t)
 }
 
 // Step 5: the month's abbreviation becomes its number; no month empties the text.
-QString NumberTheMonth(QString t)
+QString numberTheMonth(QString t)
 {
     static const QStringList months = {
         QStringLiteral("JAN"), QStringLiteral("FEB"), QStringLiteral("MAR"), QStringLiteral("APR"),
@@ -71,7 +71,7 @@ QString NumberTheMonth(QString t)
 }
 
 // The prefix comes from a page: keep it a plain part of one file name.
-QString Portable(QString prefix)
+QString portable(QString prefix)
 {
     static const QString forbidden = QStringLiteral("/\\:*?\"<>|");
     for (QChar &ch : prefix) {
@@ -84,9 +84,9 @@ QString Portable(QString prefix)
 
 } // namespace
 
-QString MessageDatePrefix(const QString &text)
+QString messageDatePrefix(const QString &text)
 {
-    const std::optional<QString> fragment = DateFragment(text);
+    const std::optional<QString> fragment = dateFragment(text);
     if (!fragment)
         return {};
     QString t = *fragment;
@@ -97,16 +97,16 @@ QString MessageDatePrefix(const QString &text)
     t.remove(QLatin1Char('\n'));
     t.replace(QLatin1Char(':'), QLatin1Char('_'));
 
-    PadDayAndTime(t);
+    padDayAndTime(t);
 
-    t = NumberTheMonth(t.mid(4).toUpper());
+    t = numberTheMonth(t.mid(4).toUpper());
 
     const int comma = t.indexOf(QLatin1Char(','));
     const QString head = comma >= 0 ? t.left(comma) : QString();
     QString tail = comma >= 0 ? t.mid(comma + 1) : t;
     const int underscore = tail.indexOf(QLatin1Char('_'));
     tail.insert(std::max(underscore, 0), QLatin1Char('_') + head + QLatin1Char('_'));
-    return Portable(tail + QLatin1Char('_'));
+    return portable(tail + QLatin1Char('_'));
 }
 
 } // namespace brindle

@@ -12,21 +12,21 @@
 
 namespace brindle {
 
-QString MessageFolder(const QString &root, const QString &group, bool oldFormat)
+QString messageFolder(const QString &root, const QString &group, bool oldFormat)
 {
-    const QString folderName = SafePathName(Trim(group));
+    const QString folderName = safePathName(trim(group));
     if (root.isEmpty() || folderName.isEmpty() || folderName == QStringLiteral("."))
         return {};
-    return ArchiveFolder(root, Section::Messages, folderName, oldFormat);
+    return archiveFolder(root, Section::Messages, folderName, oldFormat);
 }
 
-QString MessageFileName(const QString &prefix, int number, bool mail)
+QString messageFileName(const QString &prefix, int number, bool mail)
 {
     return prefix + QStringLiteral("%1").arg(number, 7, 10, QLatin1Char('0'))
         + (mail ? QStringLiteral(".eml") : QStringLiteral(".html"));
 }
 
-bool WriteMessageFile(const QString &path, const QString &text)
+bool writeMessageFile(const QString &path, const QString &text)
 {
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
@@ -41,15 +41,15 @@ bool WriteMessageFile(const QString &path, const QString &text)
     return file.commit();
 }
 
-QString ConverterProgram()
+QString converterProgram()
 {
-    return ProgramFolder() + QStringLiteral("tessel");
+    return programFolder() + QStringLiteral("tessel");
 }
 
-bool ConvertMailToMessage(const QString &mailFile, const QString &messageFile, const QString &converter)
+bool convertMailToMessage(const QString &mailFile, const QString &messageFile, const QString &converter)
 {
     if (!QFileInfo(converter).isExecutable()) {
-        Log(QStringLiteral("Message converter not found: ") + converter + QStringLiteral(" - kept ") + mailFile);
+        log(QStringLiteral("Message converter not found: ") + converter + QStringLiteral(" - kept ") + mailFile);
         return false;
     }
     QProcess process;
@@ -57,12 +57,12 @@ bool ConvertMailToMessage(const QString &mailFile, const QString &messageFile, c
     process.setStandardOutputFile(QProcess::nullDevice());
     process.start(converter, {mailFile, messageFile});
     if (!process.waitForStarted()) {
-        Log(QStringLiteral("Message converter could not start: ") + converter);
+        log(QStringLiteral("Message converter could not start: ") + converter);
         return false;
     }
     process.waitForFinished(-1);
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        Log(QStringLiteral("Message converter failed on ") + mailFile);
+        log(QStringLiteral("Message converter failed on ") + mailFile);
         return false;
     }
     return true;

@@ -10,7 +10,7 @@ namespace brindle {
 
 namespace {
 
-QString OwnGroupName(QString name)
+QString ownGroupName(QString name)
 {
     static const QStringList roles = {
         QStringLiteral("-UNSUBSCRIBE"), QStringLiteral("-SUBSCRIBE"),
@@ -26,26 +26,26 @@ QString OwnGroupName(QString name)
 
 } // namespace
 
-void GetValidYahooGroupNamesFrom(const QString &html, QStringList &names)
+void groupNamesMentionedIn(const QString &html, QStringList &names)
 {
     // The domain's dots are left as they are: they match any character.
     static const QRegularExpression address(
         QStringLiteral("[_a-zA-Z\\d\\-\\.]+@") + QLatin1String(hosts::GROUP_MAIL_DOMAIN),
         QRegularExpression::DotMatchesEverythingOption);
     if (!address.isValid()) {
-        Log(QStringLiteral("Exception in TYahooAttachmentDownload.GetValidYahooGroupNamesFrom"));
+        log(QStringLiteral("Exception in TYahooAttachmentDownload.GetValidYahooGroupNamesFrom"));
         return;
     }
-    auto matches = address.globalMatch(Trim(html));
+    auto matches = address.globalMatch(trim(html));
     while (matches.hasNext()) {
         const QString found = matches.next().captured(0);
-        const QString name = OwnGroupName(Trim(found.left(found.lastIndexOf(QLatin1Char('@')))));
+        const QString name = ownGroupName(trim(found.left(found.lastIndexOf(QLatin1Char('@')))));
         if (!name.isEmpty())
             names.append(name);
     }
 }
 
-QStringList GrabbedURLs(const QStringList &links, const QStringList &ignoredSites)
+QStringList grabbedUrLs(const QStringList &links, const QStringList &ignoredSites)
 {
     QStringList kept;
     for (const QString &link : links) {

@@ -4,7 +4,7 @@
 
 namespace brindle {
 
-QString PreformattedSourceCell(const QString &cellHtml)
+QString preformattedSourceCell(const QString &cellHtml)
 {
     static const QRegularExpression breakThenNewline(QStringLiteral("(<br\\s*/?>)(\\r\\n|\\n|\\r)"),
                                                      QRegularExpression::CaseInsensitiveOption);
@@ -15,7 +15,7 @@ QString PreformattedSourceCell(const QString &cellHtml)
     return QStringLiteral("<pre>") + html + QStringLiteral("</pre>");
 }
 
-QString WithMailLineEnds(const QString &text)
+QString withMailLineEnds(const QString &text)
 {
     static const QRegularExpression lineEnd(QStringLiteral("\\r\\n|\\n|\\r"));
     QString result = text;

@@ -10,9 +10,9 @@ namespace brindle {
 // cell's markup preformatted, so the HTML engine keeps every blank and tab: the
 // markup's own line breaks after a "<br>" are dropped, others become a blank (as
 // they would render), and the whole is put in a <pre> element.
-QString PreformattedSourceCell(const QString &cellHtml);
+QString preformattedSourceCell(const QString &cellHtml);
 
 // The text with every line ended by CR LF, as a mail message's lines are.
-QString WithMailLineEnds(const QString &text);
+QString withMailLineEnds(const QString &text);
 
 } // namespace brindle

@@ -37,44 +37,44 @@ public:
     ~Browser() override = default;
 
     // Starts loading an address: a plain GET without extra headers.
-    virtual void Navigate(const QString &address) = 0;
-    virtual void Stop() = 0;
-    virtual void GoBack() = 0;
-    virtual void GoForward() = 0;
-    virtual void Refresh() = 0;
+    virtual void navigate(const QString &address) = 0;
+    virtual void stop() = 0;
+    virtual void goBack() = 0;
+    virtual void goForward() = 0;
+    virtual void refresh() = 0;
     // Refresh that may answer from the cache (the "normal" level).
-    virtual void RefreshDefault() = 0;
+    virtual void refreshDefault() = 0;
 
     // Address of the current document, after any redirect.
-    virtual QString LocationURL() const = 0;
+    virtual QString locationUrl() const = 0;
     // True from a navigation request until its load has ended.
-    virtual bool Busy() const = 0;
-    virtual int ReadyState() const = 0;
-    virtual bool HasDocument() const = 0;
+    virtual bool busy() const = 0;
+    virtual int readyState() const = 0;
+    virtual bool hasDocument() const = 0;
 
     // The current document's HTML, or nothing when there is no document or it
     // could not be read in time.
-    virtual std::optional<QString> DocumentHtml() = 0;
+    virtual std::optional<QString> documentHtml() = 0;
 
     // The document's forms: how many there are, and every element of every form
     // in document order. An element that cannot be read is left out.
-    virtual int FormCount() = 0;
-    virtual QList<FormElement> FormElements() = 0;
-    // Act on the element at (form, index) of FormElements(); false when it is gone.
-    virtual bool ClickElement(int form, int index) = 0;
-    virtual bool SetElementValue(int form, int index, const QString &value) = 0;
-    virtual bool SetElementChecked(int form, int index, bool checked) = 0;
+    virtual int formCount() = 0;
+    virtual QList<FormElement> formElements() = 0;
+    // Act on the element at (form, index) of formElements(); false when it is gone.
+    virtual bool clickElement(int form, int index) = 0;
+    virtual bool setElementValue(int form, int index, const QString &value) = 0;
+    virtual bool setElementChecked(int form, int index, bool checked) = 0;
 
     // Applies from the next page on.
-    virtual void SetDownloadControl(DownloadControl mode) = 0;
-    virtual DownloadControl CurrentDownloadControl() const = 0;
+    virtual void setDownloadControl(DownloadControl mode) = 0;
+    virtual DownloadControl currentDownloadControl() const = 0;
     // The manual login shows the pictures of the login pages for a while.
-    virtual void SetLoadImages(bool on) = 0;
+    virtual void setLoadImages(bool on) = 0;
 
     // Deletes every cookie and the visited links (ends the login).
-    virtual void ClearCache() = 0;
+    virtual void clearCache() = 0;
     // Deletes the session cookies (ends the browser session).
-    virtual void EndSession() = 0;
+    virtual void endSession() = 0;
 
     enum class Command { NavigateForward, NavigateBack };
     Q_ENUM(Command)

@@ -7,7 +7,7 @@
 
 namespace brindle {
 
-void PrepareBrowserEnvironment()
+void prepareBrowserEnvironment()
 {
     if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", QByteArray("1"));

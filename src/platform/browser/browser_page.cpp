@@ -12,7 +12,7 @@ namespace brindle {
 BrowserPage::BrowserPage(QWebEngineProfile *profile, QObject *parent)
     : QWebEnginePage(profile, parent)
 {
-    ApplySecurityPolicy(settings());
+    applySecurityPolicy(settings());
     connect(this, &QWebEnginePage::certificateError, this, &BrowserPage::answerCertificateError);
 }
 
@@ -28,7 +28,7 @@ bool BrowserPage::acceptNavigationRequest(const QUrl &url, NavigationType type, 
 
 QWebEnginePage *BrowserPage::createWindow(WebWindowType)
 {
-    Log(QStringLiteral("In new Windows2 procedure"));
+    log(QStringLiteral("In new Windows2 procedure"));
     auto *window = new QWebEngineView;
     window->setAttribute(Qt::WA_DeleteOnClose);
     auto *page = new BrowserPage(profile(), window);
@@ -59,7 +59,7 @@ void BrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, 
 {
     if (level != ErrorMessageLevel)
         return;
-    Log(QStringLiteral(" Error In Script : ") + sourceID + QLatin1Char(' ') + message);
+    log(QStringLiteral(" Error In Script : ") + sourceID + QLatin1Char(' ') + message);
     emit scriptErrorReported(sourceID, message);
 }
 
@@ -67,7 +67,7 @@ void BrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, 
 // login must never go to a server that cannot prove who it is.
 void BrowserPage::answerCertificateError(const QWebEngineCertificateError &error)
 {
-    Log(QStringLiteral("Certificate refused for ") + error.url().toString() + QStringLiteral(": ") +
+    log(QStringLiteral("Certificate refused for ") + error.url().toString() + QStringLiteral(": ") +
         error.description());
     QWebEngineCertificateError answer = error;
     answer.rejectCertificate();

@@ -11,33 +11,33 @@
 
 namespace brindle {
 
-static QString CacheFolder()
+static QString cacheFolder()
 {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
     if (folder.isEmpty())
-        folder = AppDataFolder() + QStringLiteral("cache");
+        folder = appDataFolder() + QStringLiteral("cache");
     return folder + QStringLiteral("/brindle/browser");
 }
 
-QWebEngineProfile *BrowserProfile()
+QWebEngineProfile *browserProfile()
 {
     static QPointer<QWebEngineProfile> profile;
     if (!profile) {
         profile = new QWebEngineProfile(QStringLiteral("brindle"), QCoreApplication::instance());
-        profile->setPersistentStoragePath(AppDataFolder() + QStringLiteral("brindle/browser"));
-        profile->setCachePath(CacheFolder());
+        profile->setPersistentStoragePath(appDataFolder() + QStringLiteral("brindle/browser"));
+        profile->setCachePath(cacheFolder());
         // No cache on disk: nothing of one run's pages is served to the next. (Every
         // cache type change is made here, before the first page exists, because the
         // engine rebuilds its network context on such a change.)
         profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
         profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
-        ApplySecurityPolicy(profile->settings());
-        MirrorCookies(profile->cookieStore());
+        applySecurityPolicy(profile->settings());
+        mirrorCookies(profile->cookieStore());
     }
     return profile;
 }
 
-void ApplySecurityPolicy(QWebEngineSettings *settings)
+void applySecurityPolicy(QWebEngineSettings *settings)
 {
     settings->setAttribute(QWebEngineSettings::AutoLoadImages, false);
     settings->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);

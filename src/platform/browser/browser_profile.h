@@ -10,10 +10,10 @@ namespace brindle {
 // $XDG_CACHE_HOME/brindle/browser, and loaded pages are cached in memory only.
 // The proxy comes from the standard http_proxy, https_proxy and no_proxy
 // environment, which the engine reads itself.
-QWebEngineProfile *BrowserProfile();
+QWebEngineProfile *browserProfile();
 
 // The security policy of every page: no plug-ins, no page scripts, no pictures,
 // no page icons; forms may be submitted.
-void ApplySecurityPolicy(QWebEngineSettings *settings);
+void applySecurityPolicy(QWebEngineSettings *settings);
 
 } // namespace brindle

@@ -7,7 +7,7 @@
 
 namespace brindle {
 
-void MirrorCookies(QWebEngineCookieStore *store)
+void mirrorCookies(QWebEngineCookieStore *store)
 {
     QObject::connect(store, &QWebEngineCookieStore::cookieAdded, store,
                      [](const QNetworkCookie &cookie) { CookieShare::instance().setCookie(cookie); });

@@ -13,7 +13,7 @@ static const char kElementsOf[] =
     "  return Array.prototype.filter.call(all, function (e) { return e.form === form; });"
     "}";
 
-static QString WithElement(int form, int index, const QString &action)
+static QString withElement(int form, int index, const QString &action)
 {
     return QStringLiteral("(function () { %1"
                           "  var form = document.forms[%2]; if (!form) return false;"
@@ -25,18 +25,18 @@ static QString WithElement(int form, int index, const QString &action)
         .arg(action);
 }
 
-static QString JsString(const QString &text)
+static QString jsString(const QString &text)
 {
     const QByteArray json = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
     return QString::fromUtf8(json) + QStringLiteral("[0]");
 }
 
-QString CountForms()
+QString countForms()
 {
     return QStringLiteral("document.getElementsByTagName('FORM').length");
 }
 
-QString ListElements()
+QString listElements()
 {
     return QStringLiteral("(function () { %1"
                           "  var out = [];"
@@ -55,22 +55,22 @@ QString ListElements()
         .arg(QLatin1String(kElementsOf));
 }
 
-QString Click(int form, int index)
+QString click(int form, int index)
 {
-    return WithElement(form, index, QStringLiteral("e.click();"));
+    return withElement(form, index, QStringLiteral("e.click();"));
 }
 
-QString SetValue(int form, int index, const QString &value)
+QString setValue(int form, int index, const QString &value)
 {
-    return WithElement(form, index, QStringLiteral("e.value = %1;").arg(JsString(value)));
+    return withElement(form, index, QStringLiteral("e.value = %1;").arg(jsString(value)));
 }
 
-QString SetChecked(int form, int index, bool checked)
+QString setChecked(int form, int index, bool checked)
 {
-    return WithElement(form, index, QStringLiteral("e.checked = %1;").arg(checked ? "true" : "false"));
+    return withElement(form, index, QStringLiteral("e.checked = %1;").arg(checked ? "true" : "false"));
 }
 
-QList<FormElement> ParseElements(const QVariant &result)
+QList<FormElement> parseElements(const QVariant &result)
 {
     QList<FormElement> elements;
     const QVariantList rows = result.toList();

@@ -10,13 +10,13 @@ namespace brindle::form_scripts {
 // Scripts that read and work the document's forms. They run in the program's own
 // script world, which works while the page's scripts are switched off.
 
-QString CountForms();
-QString ListElements();
-QString Click(int form, int index);
-QString SetValue(int form, int index, const QString &value);
-QString SetChecked(int form, int index, bool checked);
+QString countForms();
+QString listElements();
+QString click(int form, int index);
+QString setValue(int form, int index, const QString &value);
+QString setChecked(int form, int index, bool checked);
 
-// Turns the result of ListElements() into elements; malformed entries are skipped.
-QList<FormElement> ParseElements(const QVariant &result);
+// Turns the result of listElements() into elements; malformed entries are skipped.
+QList<FormElement> parseElements(const QVariant &result);
 
 } // namespace brindle::form_scripts

@@ -21,7 +21,7 @@
 
 namespace brindle {
 
-QString WebEngineBrowser::DefaultFirstPage()
+QString WebEngineBrowser::defaultFirstPage()
 {
     return QStringLiteral("http://") + QLatin1String(hosts::GROUP_HOST);
 }
@@ -29,7 +29,7 @@ QString WebEngineBrowser::DefaultFirstPage()
 WebEngineBrowser::WebEngineBrowser(const QString &firstPage, QObject *parent)
     : Browser(parent)
     , m_view(new QWebEngineView)
-    , m_page(new BrowserPage(BrowserProfile(), this))
+    , m_page(new BrowserPage(browserProfile(), this))
 {
     m_page->setNavigationFilter([this](const QUrl &, QWebEnginePage::NavigationType type, bool) {
         return acceptNavigation(type);
@@ -45,7 +45,7 @@ WebEngineBrowser::WebEngineBrowser(const QString &firstPage, QObject *parent)
     });
 
     if (!firstPage.isEmpty())
-        Navigate(firstPage);
+        navigate(firstPage);
 }
 
 WebEngineBrowser::~WebEngineBrowser()
@@ -85,22 +85,22 @@ void WebEngineBrowser::closeNewWindows()
 void WebEngineBrowser::startNavigation()
 {
     m_navigationPending = true;
-    m_pendingUntil.setRemainingTime(CurrentPacing().navigationStartLimit);
+    m_pendingUntil.setRemainingTime(currentPacing().navigationStartLimit);
 }
 
-void WebEngineBrowser::Navigate(const QString &address)
+void WebEngineBrowser::navigate(const QString &address)
 {
     startNavigation();
     m_page->load(QUrl::fromUserInput(address));
 }
 
-void WebEngineBrowser::Stop()
+void WebEngineBrowser::stop()
 {
     m_navigationPending = false;
     m_page->triggerAction(QWebEnginePage::Stop);
 }
 
-void WebEngineBrowser::GoBack()
+void WebEngineBrowser::goBack()
 {
     if (!m_page->history()->canGoBack())
         return;
@@ -108,7 +108,7 @@ void WebEngineBrowser::GoBack()
     m_page->triggerAction(QWebEnginePage::Back);
 }
 
-void WebEngineBrowser::GoForward()
+void WebEngineBrowser::goForward()
 {
     if (!m_page->history()->canGoForward())
         return;
@@ -116,41 +116,41 @@ void WebEngineBrowser::GoForward()
     m_page->triggerAction(QWebEnginePage::Forward);
 }
 
-void WebEngineBrowser::Refresh()
+void WebEngineBrowser::refresh()
 {
-    if (!HasDocument())
+    if (!hasDocument())
         return;
     startNavigation();
     m_page->triggerAction(QWebEnginePage::ReloadAndBypassCache);
 }
 
-void WebEngineBrowser::RefreshDefault()
+void WebEngineBrowser::refreshDefault()
 {
-    if (!HasDocument())
+    if (!hasDocument())
         return;
     startNavigation();
     m_page->triggerAction(QWebEnginePage::Reload);
 }
 
-QString WebEngineBrowser::LocationURL() const
+QString WebEngineBrowser::locationUrl() const
 {
     return m_page->url().toString();
 }
 
-bool WebEngineBrowser::Busy() const
+bool WebEngineBrowser::busy() const
 {
     const bool pending = m_navigationPending && !m_pendingUntil.hasExpired();
     return m_loading || pending;
 }
 
-int WebEngineBrowser::ReadyState() const
+int WebEngineBrowser::readyState() const
 {
-    if (Busy())
+    if (busy())
         return ReadyStateLoading;
-    return HasDocument() ? ReadyStateComplete : ReadyStateUninitialized;
+    return hasDocument() ? ReadyStateComplete : ReadyStateUninitialized;
 }
 
-bool WebEngineBrowser::HasDocument() const
+bool WebEngineBrowser::hasDocument() const
 {
     return !m_page->url().isEmpty();
 }
@@ -158,7 +158,7 @@ bool WebEngineBrowser::HasDocument() const
 // Waits in a local event loop for an answer of the engine, at most browserCallTimeout.
 // The answer may come after the wait gave up, so it lands in shared state.
 template <typename Start>
-static std::optional<QVariant> AwaitAnswer(Start start)
+static std::optional<QVariant> awaitAnswer(Start start)
 {
     struct State {
         QEventLoop loop;
@@ -173,18 +173,18 @@ static std::optional<QVariant> AwaitAnswer(Start start)
         }
     });
     if (!state->answer) {
-        QTimer::singleShot(CurrentPacing().browserCallTimeout, &state->loop, &QEventLoop::quit);
+        QTimer::singleShot(currentPacing().browserCallTimeout, &state->loop, &QEventLoop::quit);
         state->loop.exec();
     }
     return state->answer;
 }
 
-std::optional<QString> WebEngineBrowser::DocumentHtml()
+std::optional<QString> WebEngineBrowser::documentHtml()
 {
-    if (!HasDocument())
+    if (!hasDocument())
         return std::nullopt;
     QPointer<QWebEnginePage> page = m_page;
-    const auto answer = AwaitAnswer([page](auto done) {
+    const auto answer = awaitAnswer([page](auto done) {
         page->toHtml([done](const QString &html) { done(QVariant(html)); });
     });
     if (!answer)
@@ -194,63 +194,63 @@ std::optional<QString> WebEngineBrowser::DocumentHtml()
 
 std::optional<QVariant> WebEngineBrowser::runScript(const QString &source)
 {
-    if (!HasDocument())
+    if (!hasDocument())
         return std::nullopt;
     QPointer<QWebEnginePage> page = m_page;
-    return AwaitAnswer([page, &source](auto done) {
+    return awaitAnswer([page, &source](auto done) {
         page->runJavaScript(source, QWebEngineScript::ApplicationWorld, [done](const QVariant &v) { done(v); });
     });
 }
 
-int WebEngineBrowser::FormCount()
+int WebEngineBrowser::formCount()
 {
-    const auto answer = runScript(form_scripts::CountForms());
+    const auto answer = runScript(form_scripts::countForms());
     return answer ? answer->toInt() : 0;
 }
 
-QList<FormElement> WebEngineBrowser::FormElements()
+QList<FormElement> WebEngineBrowser::formElements()
 {
-    const auto answer = runScript(form_scripts::ListElements());
-    return answer ? form_scripts::ParseElements(*answer) : QList<FormElement>{};
+    const auto answer = runScript(form_scripts::listElements());
+    return answer ? form_scripts::parseElements(*answer) : QList<FormElement>{};
 }
 
-bool WebEngineBrowser::ClickElement(int form, int index)
+bool WebEngineBrowser::clickElement(int form, int index)
 {
-    const auto answer = runScript(form_scripts::Click(form, index));
+    const auto answer = runScript(form_scripts::click(form, index));
     return answer && answer->toBool();
 }
 
-bool WebEngineBrowser::SetElementValue(int form, int index, const QString &value)
+bool WebEngineBrowser::setElementValue(int form, int index, const QString &value)
 {
-    const auto answer = runScript(form_scripts::SetValue(form, index, value));
+    const auto answer = runScript(form_scripts::setValue(form, index, value));
     return answer && answer->toBool();
 }
 
-bool WebEngineBrowser::SetElementChecked(int form, int index, bool checked)
+bool WebEngineBrowser::setElementChecked(int form, int index, bool checked)
 {
-    const auto answer = runScript(form_scripts::SetChecked(form, index, checked));
+    const auto answer = runScript(form_scripts::setChecked(form, index, checked));
     return answer && answer->toBool();
 }
 
-void WebEngineBrowser::SetDownloadControl(DownloadControl mode)
+void WebEngineBrowser::setDownloadControl(DownloadControl mode)
 {
     m_mode = mode;
 }
 
-DownloadControl WebEngineBrowser::CurrentDownloadControl() const
+DownloadControl WebEngineBrowser::currentDownloadControl() const
 {
     return m_mode;
 }
 
-void WebEngineBrowser::SetLoadImages(bool on)
+void WebEngineBrowser::setLoadImages(bool on)
 {
     m_page->settings()->setAttribute(QWebEngineSettings::AutoLoadImages, on);
 }
 
-// The profile's HTTP cache lives in memory only (see BrowserProfile). It is not
+// The profile's HTTP cache lives in memory only (see browserProfile). It is not
 // cleared here: in this engine version clearing it rebuilds the network context,
 // and a page load in flight at that moment never finishes.
-void WebEngineBrowser::ClearCache()
+void WebEngineBrowser::clearCache()
 {
     QWebEngineProfile *profile = m_page->profile();
     profile->cookieStore()->deleteAllCookies();
@@ -258,7 +258,7 @@ void WebEngineBrowser::ClearCache()
     CookieShare::instance().clearAll();
 }
 
-void WebEngineBrowser::EndSession()
+void WebEngineBrowser::endSession()
 {
     m_page->profile()->cookieStore()->deleteSessionCookies();
     CookieShare::instance().clearSessionCookies();
@@ -271,7 +271,7 @@ bool WebEngineBrowser::acceptNavigation(QWebEnginePage::NavigationType type)
 {
     const bool selfRedirect = (type == QWebEnginePage::NavigationTypeRedirect ||
                                type == QWebEnginePage::NavigationTypeOther) &&
-                              !Busy();
+                              !busy();
     return !(selfRedirect && m_pageMode == DownloadControl::BrowseMode);
 }
 

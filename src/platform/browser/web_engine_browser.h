@@ -20,10 +20,10 @@ class WebEngineBrowser final : public Browser {
     Q_OBJECT
 public:
     // "http://" + GROUP_HOST, the page the browser opens when it is created.
-    static QString DefaultFirstPage();
+    static QString defaultFirstPage();
 
     // Starts in LoginMode and opens firstPage (none when empty).
-    explicit WebEngineBrowser(const QString &firstPage = DefaultFirstPage(), QObject *parent = nullptr);
+    explicit WebEngineBrowser(const QString &firstPage = defaultFirstPage(), QObject *parent = nullptr);
     ~WebEngineBrowser() override;
 
     QWebEngineView *view() const;
@@ -32,31 +32,31 @@ public:
     QList<QWebEngineView *> newWindows() const;
     void closeNewWindows();
 
-    void Navigate(const QString &address) override;
-    void Stop() override;
-    void GoBack() override;
-    void GoForward() override;
-    void Refresh() override;
-    void RefreshDefault() override;
+    void navigate(const QString &address) override;
+    void stop() override;
+    void goBack() override;
+    void goForward() override;
+    void refresh() override;
+    void refreshDefault() override;
 
-    QString LocationURL() const override;
-    bool Busy() const override;
-    int ReadyState() const override;
-    bool HasDocument() const override;
-    std::optional<QString> DocumentHtml() override;
+    QString locationUrl() const override;
+    bool busy() const override;
+    int readyState() const override;
+    bool hasDocument() const override;
+    std::optional<QString> documentHtml() override;
 
-    int FormCount() override;
-    QList<FormElement> FormElements() override;
-    bool ClickElement(int form, int index) override;
-    bool SetElementValue(int form, int index, const QString &value) override;
-    bool SetElementChecked(int form, int index, bool checked) override;
+    int formCount() override;
+    QList<FormElement> formElements() override;
+    bool clickElement(int form, int index) override;
+    bool setElementValue(int form, int index, const QString &value) override;
+    bool setElementChecked(int form, int index, bool checked) override;
 
-    void SetDownloadControl(DownloadControl mode) override;
-    DownloadControl CurrentDownloadControl() const override;
-    void SetLoadImages(bool on) override;
+    void setDownloadControl(DownloadControl mode) override;
+    DownloadControl currentDownloadControl() const override;
+    void setLoadImages(bool on) override;
 
-    void ClearCache() override;
-    void EndSession() override;
+    void clearCache() override;
+    void endSession() override;
 
 private:
     void startNavigation();

@@ -8,7 +8,7 @@ namespace brindle {
 
 namespace {
 
-QString DecodePiece(const QString &text)
+QString decodePiece(const QString &text)
 {
     if (!text.contains(QLatin1Char('&')))
         return text;
@@ -31,15 +31,15 @@ QString DecodePiece(const QString &text)
 
 } // namespace
 
-QString DecodeCharacterReferences(const QString &text)
+QString decodeCharacterReferences(const QString &text)
 {
     // The parser turns every carriage return into a line feed; a reference never
     // spans one, so the pieces between them are decoded on their own.
     if (!text.contains(QLatin1Char('\r')))
-        return DecodePiece(text);
+        return decodePiece(text);
     QStringList pieces = text.split(QLatin1Char('\r'));
     for (QString &piece : pieces)
-        piece = DecodePiece(piece);
+        piece = decodePiece(piece);
     return pieces.join(QLatin1Char('\r'));
 }
 

@@ -7,6 +7,6 @@ namespace brindle {
 // Resolves the character references of a text as a browser does in text content
 // ("&amp;" "&lt;" "&nbsp;" "&#65;" "&#x42;", and the legacy forms without ";").
 // Markup in the text is left as it is.
-QString DecodeCharacterReferences(const QString &text);
+QString decodeCharacterReferences(const QString &text);
 
 } // namespace brindle

@@ -2,7 +2,7 @@
 
 namespace brindle {
 
-static const HtmlAttribute *FindAttribute(const QList<HtmlAttribute> &attributes, const QString &name)
+static const HtmlAttribute *findAttribute(const QList<HtmlAttribute> &attributes, const QString &name)
 {
     for (const HtmlAttribute &attribute : attributes) {
         if (attribute.name.compare(name, Qt::CaseInsensitive) == 0)
@@ -11,25 +11,25 @@ static const HtmlAttribute *FindAttribute(const QList<HtmlAttribute> &attributes
     return nullptr;
 }
 
-bool HtmlItem::IsTag(const QString &tagName) const
+bool HtmlItem::isTag(const QString &tagName) const
 {
     return kind == Kind::Tag && name.compare(tagName, Qt::CaseInsensitive) == 0;
 }
 
-QString HtmlItem::Attribute(const QString &attributeName) const
+QString HtmlItem::attribute(const QString &attributeName) const
 {
-    const HtmlAttribute *found = FindAttribute(attributes, attributeName);
+    const HtmlAttribute *found = findAttribute(attributes, attributeName);
     return found ? found->value : QString();
 }
 
-bool HtmlItem::HasAttribute(const QString &attributeName) const
+bool HtmlItem::hasAttribute(const QString &attributeName) const
 {
-    return FindAttribute(attributes, attributeName) != nullptr;
+    return findAttribute(attributes, attributeName) != nullptr;
 }
 
-QString TableCell::Attribute(const QString &attributeName) const
+QString TableCell::attribute(const QString &attributeName) const
 {
-    const HtmlAttribute *found = FindAttribute(attributes, attributeName);
+    const HtmlAttribute *found = findAttribute(attributes, attributeName);
     return found ? found->value : QString();
 }
 

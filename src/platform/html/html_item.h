@@ -24,12 +24,12 @@ struct HtmlItem {
     QList<HtmlAttribute> attributes;
     QString text;
 
-    bool IsTag() const { return kind == Kind::Tag; }
-    bool IsText() const { return kind == Kind::Text; }
-    bool IsTag(const QString &tagName) const;
+    bool isTag() const { return kind == Kind::Tag; }
+    bool isText() const { return kind == Kind::Text; }
+    bool isTag(const QString &tagName) const;
     // Value of the attribute with that name (without regard to case); empty when missing.
-    QString Attribute(const QString &attributeName) const;
-    bool HasAttribute(const QString &attributeName) const;
+    QString attribute(const QString &attributeName) const;
+    bool hasAttribute(const QString &attributeName) const;
 };
 
 // A table cell (TD) with its attributes and its inner HTML: the page's own markup
@@ -38,7 +38,7 @@ struct TableCell {
     QList<HtmlAttribute> attributes;
     QString innerHtml;
 
-    QString Attribute(const QString &attributeName) const;
+    QString attribute(const QString &attributeName) const;
 };
 
 } // namespace brindle

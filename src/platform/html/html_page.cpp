@@ -13,24 +13,24 @@ namespace brindle {
 
 namespace {
 
-bool IsElement(const GumboNode *node)
+bool isElement(const GumboNode *node)
 {
     return node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE;
 }
 
-const GumboVector *ChildrenOf(const GumboNode *node)
+const GumboVector *childrenOf(const GumboNode *node)
 {
     if (node->type == GUMBO_NODE_DOCUMENT)
         return &node->v.document.children;
-    if (IsElement(node))
+    if (isElement(node))
         return &node->v.element.children;
     return nullptr;
 }
 
 // Visits the tree in document order without recursion, since pages may nest deeply.
-// The visitor has Enter(element), Leave(element) and Leaf(node) for everything else.
+// The visitor has enter(element), leave(element) and leaf(node) for everything else.
 template <typename Visitor>
-void WalkTree(const GumboNode *root, Visitor &visitor)
+void walkTree(const GumboNode *root, Visitor &visitor)
 {
     struct Frame {
         const GumboNode *node;
@@ -39,18 +39,18 @@ void WalkTree(const GumboNode *root, Visitor &visitor)
     std::vector<Frame> stack{{root, 0}};
     while (!stack.empty()) {
         const GumboNode *node = stack.back().node;
-        const GumboVector *children = ChildrenOf(node);
+        const GumboVector *children = childrenOf(node);
         if (children && stack.back().next < children->length) {
             const auto *child = static_cast<const GumboNode *>(children->data[stack.back().next++]);
-            if (IsElement(child)) {
-                visitor.Enter(child);
+            if (isElement(child)) {
+                visitor.enter(child);
                 stack.push_back({child, 0});
             } else {
-                visitor.Leaf(child);
+                visitor.leaf(child);
             }
         } else {
-            if (IsElement(node))
-                visitor.Leave(node);
+            if (isElement(node))
+                visitor.leave(node);
             stack.pop_back();
         }
     }
@@ -58,13 +58,13 @@ void WalkTree(const GumboNode *root, Visitor &visitor)
 
 // Elements the parser creates on its own when it repairs misnested formatting
 // (<b><p></b> and the like) repeat a tag of the page; they are not tags of their own.
-bool IsWrittenInPage(const GumboNode *node)
+bool isWrittenInPage(const GumboNode *node)
 {
     constexpr unsigned copies = GUMBO_INSERTION_RECONSTRUCTED_FORMATTING_ELEMENT | GUMBO_INSERTION_ADOPTION_AGENCY_CLONED;
     return (node->parse_flags & copies) == 0 && node->v.element.original_tag.length > 0;
 }
 
-bool HasNoContent(GumboTag tag)
+bool hasNoContent(GumboTag tag)
 {
     switch (tag) {
     case GUMBO_TAG_AREA: case GUMBO_TAG_BASE: case GUMBO_TAG_BASEFONT: case GUMBO_TAG_BGSOUND:
@@ -79,12 +79,12 @@ bool HasNoContent(GumboTag tag)
     }
 }
 
-QString Utf8(const char *data, size_t length)
+QString utf8(const char *data, size_t length)
 {
     return QString::fromUtf8(data, qsizetype(length));
 }
 
-QList<HtmlAttribute> AttributesOf(const GumboElement &element)
+QList<HtmlAttribute> attributesOf(const GumboElement &element)
 {
     QList<HtmlAttribute> attributes;
     attributes.reserve(element.attributes.length);
@@ -98,14 +98,14 @@ QList<HtmlAttribute> AttributesOf(const GumboElement &element)
 // Upper-case tag names; the known ones are made once per page and shared.
 class TagNames {
 public:
-    QString Of(const GumboElement &element)
+    QString of(const GumboElement &element)
     {
         if (element.tag == GUMBO_TAG_UNKNOWN) {
             GumboStringPiece piece = element.original_tag;
             if (piece.length == 0)
                 return QString();
             gumbo_tag_from_original_text(&piece);
-            return Utf8(piece.data, piece.length).toUpper();
+            return utf8(piece.data, piece.length).toUpper();
         }
         QString &name = m_known[element.tag];
         if (name.isNull())
@@ -123,18 +123,18 @@ class AttributeCollector {
 public:
     AttributeCollector(GumboTag tag, const char *attribute) : m_tag(tag), m_attribute(attribute) {}
 
-    void Enter(const GumboNode *node)
+    void enter(const GumboNode *node)
     {
         const GumboElement &element = node->v.element;
-        if (element.tag != m_tag || element.tag_namespace != GUMBO_NAMESPACE_HTML || !IsWrittenInPage(node))
+        if (element.tag != m_tag || element.tag_namespace != GUMBO_NAMESPACE_HTML || !isWrittenInPage(node))
             return;
         if (const GumboAttribute *found = gumbo_get_attribute(&element.attributes, m_attribute))
             m_found.emplace_back(element.start_pos.offset, QString::fromUtf8(found->value));
     }
-    void Leave(const GumboNode *) {}
-    void Leaf(const GumboNode *) {}
+    void leave(const GumboNode *) {}
+    void leaf(const GumboNode *) {}
 
-    QStringList InPageOrder()
+    QStringList inPageOrder()
     {
         std::stable_sort(m_found.begin(), m_found.end(),
                          [](const auto &a, const auto &b) { return a.first < b.first; });
@@ -153,26 +153,26 @@ private:
 
 class ItemCollector {
 public:
-    void Enter(const GumboNode *node)
+    void enter(const GumboNode *node)
     {
         HtmlItem item;
         item.kind = HtmlItem::Kind::Tag;
-        item.name = m_names.Of(node->v.element);
-        item.attributes = AttributesOf(node->v.element);
+        item.name = m_names.of(node->v.element);
+        item.attributes = attributesOf(node->v.element);
         items.append(std::move(item));
     }
 
-    void Leave(const GumboNode *node)
+    void leave(const GumboNode *node)
     {
-        if (HasNoContent(node->v.element.tag))
+        if (hasNoContent(node->v.element.tag))
             return;
         HtmlItem item;
         item.kind = HtmlItem::Kind::Tag;
-        item.name = QLatin1Char('/') + m_names.Of(node->v.element);
+        item.name = QLatin1Char('/') + m_names.of(node->v.element);
         items.append(std::move(item));
     }
 
-    void Leaf(const GumboNode *node)
+    void leaf(const GumboNode *node)
     {
         if (node->type != GUMBO_NODE_TEXT && node->type != GUMBO_NODE_CDATA)
             return; // comments, and texts of white space alone
@@ -192,15 +192,15 @@ class CellCollector {
 public:
     explicit CellCollector(const QByteArray &source) : m_source(source) {}
 
-    void Enter(const GumboNode *node)
+    void enter(const GumboNode *node)
     {
         const GumboElement &element = node->v.element;
         if (element.tag != GUMBO_TAG_TD || element.tag_namespace != GUMBO_NAMESPACE_HTML)
             return;
-        cells.append({AttributesOf(element), InnerHtml(element)});
+        cells.append({attributesOf(element), innerHtml(element)});
     }
-    void Leave(const GumboNode *) {}
-    void Leaf(const GumboNode *) {}
+    void leave(const GumboNode *) {}
+    void leaf(const GumboNode *) {}
 
     QList<TableCell> cells;
 
@@ -208,12 +208,12 @@ private:
     // The markup between the end of the start tag and the start of whatever ended
     // the element: its own end tag, the next cell's or row's tag, the table's end,
     // or the end of the page.
-    QString InnerHtml(const GumboElement &element) const
+    QString innerHtml(const GumboElement &element) const
     {
         const qsizetype size = m_source.size();
         const qsizetype begin = std::min<qsizetype>(element.start_pos.offset + element.original_tag.length, size);
         const qsizetype end = std::clamp<qsizetype>(element.end_pos.offset, begin, size);
-        return Utf8(m_source.constData() + begin, size_t(end - begin));
+        return utf8(m_source.constData() + begin, size_t(end - begin));
     }
 
     const QByteArray &m_source;
@@ -222,7 +222,7 @@ private:
 } // namespace
 
 HtmlPage::HtmlPage(const QString &html)
-    : m_source(html.toUtf8()), m_parsed(LimitNesting(m_source))
+    : m_source(html.toUtf8()), m_parsed(limitNesting(m_source))
 {
     GumboOptions options = kGumboDefaultOptions;
     options.max_errors = 0; // the parse errors of a broken page are of no use here
@@ -235,31 +235,31 @@ HtmlPage::~HtmlPage()
         gumbo_destroy_output(&kGumboDefaultOptions, m_output);
 }
 
-QStringList HtmlPage::LinkTargets() const
+QStringList HtmlPage::linkTargets() const
 {
     AttributeCollector links(GUMBO_TAG_A, "href");
-    WalkTree(m_output->document, links);
-    return links.InPageOrder();
+    walkTree(m_output->document, links);
+    return links.inPageOrder();
 }
 
-QStringList HtmlPage::ImageSources() const
+QStringList HtmlPage::imageSources() const
 {
     AttributeCollector images(GUMBO_TAG_IMG, "src");
-    WalkTree(m_output->document, images);
-    return images.InPageOrder();
+    walkTree(m_output->document, images);
+    return images.inPageOrder();
 }
 
-QList<HtmlItem> HtmlPage::Items() const
+QList<HtmlItem> HtmlPage::items() const
 {
     ItemCollector collector;
-    WalkTree(m_output->document, collector);
+    walkTree(m_output->document, collector);
     return std::move(collector.items);
 }
 
-QList<TableCell> HtmlPage::TableCells() const
+QList<TableCell> HtmlPage::tableCells() const
 {
     CellCollector collector(m_source);
-    WalkTree(m_output->document, collector);
+    walkTree(m_output->document, collector);
     return std::move(collector.cells);
 }
 

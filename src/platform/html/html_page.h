@@ -23,16 +23,16 @@ public:
 
     // The target of every "A" element that has one, in the order of the page, as
     // written (relative targets stay relative; character references resolved).
-    QStringList LinkTargets() const;
+    QStringList linkTargets() const;
 
     // The source of every "IMG" element that has one, in the order of the page.
-    QStringList ImageSources() const;
+    QStringList imageSources() const;
 
     // The page as a sequence of tags and texts (see HtmlItem).
-    QList<HtmlItem> Items() const;
+    QList<HtmlItem> items() const;
 
     // Every table cell (TD), in the order of the page, nested cells included.
-    QList<TableCell> TableCells() const;
+    QList<TableCell> tableCells() const;
 
 private:
     QByteArray m_source; // the page as UTF-8; the parser's positions are byte offsets into it

@@ -15,6 +15,6 @@ inline constexpr int kMaxNestingDepth = 512;
 // end tag for each of them (their content stays, as text of the element above). The text keeps its length, so every position in the
 // result is a position in the original. Text that nests less deeply comes back
 // unchanged (shared, not copied).
-QByteArray LimitNesting(const QByteArray &utf8, int maxDepth = kMaxNestingDepth);
+QByteArray limitNesting(const QByteArray &utf8, int maxDepth = kMaxNestingDepth);
 
 } // namespace brindle

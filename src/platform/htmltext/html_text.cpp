@@ -4,7 +4,7 @@
 
 namespace brindle {
 
-QString HtmlToPlainText(const QString &html)
+QString htmlToPlainText(const QString &html)
 {
     QTextDocument document;
     document.setHtml(html);

@@ -17,7 +17,7 @@ namespace {
 // domain, include subdomains, path, secure, expiry (0 for a session cookie), name, value.
 // A domain with a leading dot stands for the domain and every host below it; without
 // one the cookie belongs to that host alone. Empty when the cookie cannot be expressed.
-QByteArray CookieLine(const QNetworkCookie &cookie, const QString &originHost, bool expired)
+QByteArray cookieLine(const QNetworkCookie &cookie, const QString &originHost, bool expired)
 {
     QString domain = cookie.domain().trimmed();
     if (domain.isEmpty())
@@ -86,59 +86,59 @@ CookieShare &CookieShare::instance()
 }
 
 CookieShare::CookieShare()
-    : d(std::make_unique<Impl>())
+    : m_d(std::make_unique<Impl>())
 {
-    EnsureCurlReady();
-    d->share = curl_share_init();
-    if (!d->share)
+    ensureCurlReady();
+    m_d->share = curl_share_init();
+    if (!m_d->share)
         return;
-    curl_share_setopt(d->share, CURLSHOPT_LOCKFUNC, &Impl::lock);
-    curl_share_setopt(d->share, CURLSHOPT_UNLOCKFUNC, &Impl::unlock);
-    curl_share_setopt(d->share, CURLSHOPT_USERDATA, d.get());
-    curl_share_setopt(d->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
-    curl_share_setopt(d->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-    d->feed = curl_easy_init();
-    if (d->feed) {
-        curl_easy_setopt(d->feed, CURLOPT_SHARE, d->share);
-        curl_easy_setopt(d->feed, CURLOPT_COOKIEFILE, "");
+    curl_share_setopt(m_d->share, CURLSHOPT_LOCKFUNC, &Impl::lock);
+    curl_share_setopt(m_d->share, CURLSHOPT_UNLOCKFUNC, &Impl::unlock);
+    curl_share_setopt(m_d->share, CURLSHOPT_USERDATA, m_d.get());
+    curl_share_setopt(m_d->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+    curl_share_setopt(m_d->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    m_d->feed = curl_easy_init();
+    if (m_d->feed) {
+        curl_easy_setopt(m_d->feed, CURLOPT_SHARE, m_d->share);
+        curl_easy_setopt(m_d->feed, CURLOPT_COOKIEFILE, "");
     }
 }
 
 CookieShare::~CookieShare()
 {
-    if (d->feed)
-        curl_easy_cleanup(d->feed);
-    if (d->share)
-        curl_share_cleanup(d->share);
+    if (m_d->feed)
+        curl_easy_cleanup(m_d->feed);
+    if (m_d->share)
+        curl_share_cleanup(m_d->share);
 }
 
 void CookieShare::setCookie(const QNetworkCookie &cookie, const QString &originHost)
 {
-    const QByteArray line = CookieLine(cookie, originHost, false);
+    const QByteArray line = cookieLine(cookie, originHost, false);
     if (!line.isEmpty())
-        d->apply(line.constData());
+        m_d->apply(line.constData());
 }
 
 void CookieShare::removeCookie(const QNetworkCookie &cookie, const QString &originHost)
 {
-    const QByteArray line = CookieLine(cookie, originHost, true);
+    const QByteArray line = cookieLine(cookie, originHost, true);
     if (!line.isEmpty())
-        d->apply(line.constData());
+        m_d->apply(line.constData());
 }
 
 void CookieShare::clearAll()
 {
-    d->apply("ALL");
+    m_d->apply("ALL");
 }
 
 void CookieShare::clearSessionCookies()
 {
-    d->apply("SESS");
+    m_d->apply("SESS");
 }
 
 void *CookieShare::nativeHandle() const
 {
-    return d->share;
+    return m_d->share;
 }
 
 } // namespace brindle

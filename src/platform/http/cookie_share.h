@@ -32,7 +32,7 @@ private:
     CookieShare();
     ~CookieShare();
     struct Impl;
-    std::unique_ptr<Impl> d;
+    std::unique_ptr<Impl> m_d;
 };
 
 } // namespace brindle

@@ -9,13 +9,13 @@
 
 namespace brindle {
 
-void EnsureCurlReady()
+void ensureCurlReady()
 {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-int SystemErrorFor(CURLcode code, long osErrno)
+int systemErrorFor(CURLcode code, long osErrno)
 {
     const int os = int(osErrno);
     switch (code) {
@@ -57,7 +57,7 @@ int SystemErrorFor(CURLcode code, long osErrno)
 CurlTransfer::CurlTransfer(const QByteArray &userAgent, qint64 timeoutMs, const QString &referrer)
     : m_timeoutMs(timeoutMs)
 {
-    EnsureCurlReady();
+    ensureCurlReady();
     m_curl = curl_easy_init();
     if (!m_curl)
         return;
@@ -111,7 +111,7 @@ int CurlTransfer::systemError(CURLcode code) const
         return ETIMEDOUT;
     long osErrno = 0;
     curl_easy_getinfo(m_curl, CURLINFO_OS_ERRNO, &osErrno);
-    return SystemErrorFor(code, osErrno);
+    return systemErrorFor(code, osErrno);
 }
 
 void CurlTransfer::resetIdleClock()

@@ -11,7 +11,7 @@
 namespace brindle {
 
 // Starts libcurl once per process (safe to call from any thread, any number of times).
-void EnsureCurlReady();
+void ensureCurlReady();
 
 // The errno-style number that stands for a failed curl request, for callers that keep
 // only a numeric error code:
@@ -25,7 +25,7 @@ void EnsureCurlReady();
 //   TLS / certificate failure            EPROTO
 //   out of memory                        ENOMEM
 //   anything else                        EIO
-int SystemErrorFor(CURLcode code, long osErrno);
+int systemErrorFor(CURLcode code, long osErrno);
 
 // One request on its own curl easy handle, with the settings every request of the
 // program shares: HTTP/1.1 GET, http and https only, redirects followed (up to

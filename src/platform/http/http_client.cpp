@@ -12,13 +12,13 @@ namespace brindle {
 
 namespace {
 
-bool IsSuccessStatus(int status)
+bool isSuccessStatus(int status)
 {
     return status >= 200 && status <= 299;
 }
 
 // The charset parameter of the last Content-Type header, or empty.
-QByteArray CharsetOf(const QByteArray &rawHeaders)
+QByteArray charsetOf(const QByteArray &rawHeaders)
 {
     QByteArray charset;
     for (const QByteArray &line : rawHeaders.split('\n')) {
@@ -101,7 +101,7 @@ bool HttpClient::Impl::startAnswer()
     }
     if (targetPath.isEmpty())
         return true;
-    if (!IsSuccessStatus(status))
+    if (!isSuccessStatus(status))
         return false; // nothing of an error answer goes to disk
     part = std::make_unique<PartFile>(targetPath);
     if (!part->open()) {
@@ -136,7 +136,7 @@ bool HttpClient::Impl::finish(CURLcode code)
     headers = transfer->headers();
     if (declined)
         return fail(0);
-    if (answerStarted && !IsSuccessStatus(status))
+    if (answerStarted && !isSuccessStatus(status))
         return fail(status);
     if (fileError)
         return fail(fileError);
@@ -163,7 +163,7 @@ bool HttpClient::Impl::fail(int code)
 }
 
 HttpClient::HttpClient()
-    : d(std::make_unique<Impl>())
+    : m_d(std::make_unique<Impl>())
 {
 }
 
@@ -171,70 +171,70 @@ HttpClient::~HttpClient() = default;
 
 void HttpClient::setReferrer(const QString &referrer)
 {
-    d->referrer = referrer;
+    m_d->referrer = referrer;
 }
 
 void HttpClient::setTimeout(qint64 milliseconds)
 {
-    d->timeoutMs = milliseconds;
+    m_d->timeoutMs = milliseconds;
 }
 
 void HttpClient::setHeaderHandler(HeaderHandler handler)
 {
-    d->handler = std::move(handler);
+    m_d->handler = std::move(handler);
 }
 
 bool HttpClient::get(const QString &url)
 {
-    return d->run(url, QString());
+    return m_d->run(url, QString());
 }
 
 bool HttpClient::getToFile(const QString &url, const QString &localPath)
 {
     if (localPath.isEmpty()) {
-        d->error = ENOENT;
+        m_d->error = ENOENT;
         return false;
     }
-    return d->run(url, localPath);
+    return m_d->run(url, localPath);
 }
 
 const QByteArray &HttpClient::body() const
 {
-    return d->body;
+    return m_d->body;
 }
 
 QString HttpClient::bodyText() const
 {
-    const QByteArray charset = CharsetOf(d->headers);
+    const QByteArray charset = charsetOf(m_d->headers);
     if (!charset.isEmpty()) {
         QStringDecoder decoder(charset.constData());
         if (decoder.isValid())
-            return decoder.decode(d->body);
+            return decoder.decode(m_d->body);
     }
-    QStringDecoder decoder = QStringDecoder::decoderForHtml(d->body);
+    QStringDecoder decoder = QStringDecoder::decoderForHtml(m_d->body);
     if (decoder.isValid())
-        return decoder.decode(d->body);
-    return QString::fromUtf8(d->body);
+        return decoder.decode(m_d->body);
+    return QString::fromUtf8(m_d->body);
 }
 
 const QByteArray &HttpClient::rawHeaders() const
 {
-    return d->headers;
+    return m_d->headers;
 }
 
 int HttpClient::statusCode() const
 {
-    return d->status;
+    return m_d->status;
 }
 
 int HttpClient::errorCode() const
 {
-    return d->error;
+    return m_d->error;
 }
 
 qint64 HttpClient::bytesReceived() const
 {
-    return d->received;
+    return m_d->received;
 }
 
 } // namespace brindle

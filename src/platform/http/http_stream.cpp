@@ -102,10 +102,10 @@ void HttpStream::Impl::close()
 }
 
 HttpStream::HttpStream(const QString &agent, qint64 timeoutMs)
-    : d(std::make_unique<Impl>())
+    : m_d(std::make_unique<Impl>())
 {
-    d->agent = agent.toUtf8();
-    d->timeoutMs = timeoutMs;
+    m_d->agent = agent.toUtf8();
+    m_d->timeoutMs = timeoutMs;
 }
 
 HttpStream::~HttpStream()
@@ -116,68 +116,68 @@ HttpStream::~HttpStream()
 bool HttpStream::open(const QString &url)
 {
     close();
-    d->status = d->error = 0;
-    d->headers.clear();
-    d->result = CURLE_OK;
-    d->transfer = std::make_unique<CurlTransfer>(d->agent, d->timeoutMs, QString());
-    d->multi = curl_multi_init();
-    if (!d->transfer->handle() || !d->multi) {
-        d->error = ENOMEM;
+    m_d->status = m_d->error = 0;
+    m_d->headers.clear();
+    m_d->result = CURLE_OK;
+    m_d->transfer = std::make_unique<CurlTransfer>(m_d->agent, m_d->timeoutMs, QString());
+    m_d->multi = curl_multi_init();
+    if (!m_d->transfer->handle() || !m_d->multi) {
+        m_d->error = ENOMEM;
         close();
         return false;
     }
-    if (!d->transfer->setUrl(url)) {
-        d->error = EINVAL;
+    if (!m_d->transfer->setUrl(url)) {
+        m_d->error = EINVAL;
         close();
         return false;
     }
-    d->transfer->setBodySink([impl = d.get()](const char *data, size_t size) { return impl->takeBody(data, size); });
-    curl_multi_add_handle(d->multi, d->transfer->handle());
-    d->pump();
+    m_d->transfer->setBodySink([impl = m_d.get()](const char *data, size_t size) { return impl->takeBody(data, size); });
+    curl_multi_add_handle(m_d->multi, m_d->transfer->handle());
+    m_d->pump();
     // An answer came when its body began or the transfer ended well.
-    return d->available() > 0 || d->paused || (d->done && d->result == CURLE_OK);
+    return m_d->available() > 0 || m_d->paused || (m_d->done && m_d->result == CURLE_OK);
 }
 
 qint64 HttpStream::read(char *data, qint64 maxSize)
 {
-    if (!d->transfer || maxSize <= 0)
-        return d->error ? -1 : 0;
+    if (!m_d->transfer || maxSize <= 0)
+        return m_d->error ? -1 : 0;
     qint64 copied = 0;
     while (copied < maxSize) {
-        if (d->available() == 0) {
-            if (d->done)
+        if (m_d->available() == 0) {
+            if (m_d->done)
                 break;
-            d->pump();
+            m_d->pump();
             continue;
         }
-        const qint64 n = std::min<qint64>(maxSize - copied, d->available());
-        std::memcpy(data + copied, d->pending.constData() + d->readPos, size_t(n));
-        d->readPos += qsizetype(n);
+        const qint64 n = std::min<qint64>(maxSize - copied, m_d->available());
+        std::memcpy(data + copied, m_d->pending.constData() + m_d->readPos, size_t(n));
+        m_d->readPos += qsizetype(n);
         copied += n;
     }
-    if (copied == 0 && d->done && d->result != CURLE_OK)
+    if (copied == 0 && m_d->done && m_d->result != CURLE_OK)
         return -1;
     return copied;
 }
 
 void HttpStream::close()
 {
-    d->close();
+    m_d->close();
 }
 
 int HttpStream::statusCode() const
 {
-    return d->status;
+    return m_d->status;
 }
 
 const QByteArray &HttpStream::rawHeaders() const
 {
-    return d->headers;
+    return m_d->headers;
 }
 
 int HttpStream::errorCode() const
 {
-    return d->error;
+    return m_d->error;
 }
 
 } // namespace brindle

@@ -15,7 +15,7 @@ namespace {
 
 // Keeps the hidden name within the usual 255-byte limit of a file name even for
 // long target names; the part name only has to be unique in its folder.
-QString ShortenedName(const QString &name)
+QString shortenedName(const QString &name)
 {
     constexpr int keep = 100;
     if (name.size() <= keep)
@@ -26,7 +26,7 @@ QString ShortenedName(const QString &name)
     return name.left(cut);
 }
 
-QString RandomSuffix()
+QString randomSuffix()
 {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     QString suffix;
@@ -62,10 +62,10 @@ bool PartFile::fail(int error)
 bool PartFile::open()
 {
     const QFileInfo target(QFile::decodeName(m_target));
-    const QString prefix = target.absolutePath() + QStringLiteral("/.") + ShortenedName(target.fileName())
+    const QString prefix = target.absolutePath() + QStringLiteral("/.") + shortenedName(target.fileName())
         + QStringLiteral(".part-");
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray candidate = QFile::encodeName(prefix + RandomSuffix());
+        const QByteArray candidate = QFile::encodeName(prefix + randomSuffix());
         // 0666 lets the user's umask decide the permissions, as for any new file.
         const int fd = ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {

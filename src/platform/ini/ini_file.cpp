@@ -24,7 +24,7 @@ namespace {
 
 constexpr int kMaxLength = 255;
 
-QString Folded(const char *utf8)
+QString folded(const char *utf8)
 {
     return QString::fromUtf8(utf8).toCaseFolded();
 }
@@ -38,20 +38,20 @@ struct FoldedLess {
             const auto l = static_cast<unsigned char>(*left);
             const auto r = static_cast<unsigned char>(*right);
             if (l >= 0x80 || r >= 0x80)
-                return QString::compare(Folded(left), Folded(right), Qt::CaseSensitive) < 0;
-            const int diff = AsciiLower(l) - AsciiLower(r);
+                return QString::compare(folded(left), folded(right), Qt::CaseSensitive) < 0;
+            const int diff = asciiLower(l) - asciiLower(r);
             if (diff != 0)
                 return diff < 0;
         }
         return *right != 0;
     }
 
-    static int AsciiLower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; }
+    static int asciiLower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; }
 };
 
 using Ini = CSimpleIniTempl<char, FoldedLess, SI_ConvertA<char>>;
 
-std::unique_ptr<Ini> NewIni()
+std::unique_ptr<Ini> newIni()
 {
     auto ini = std::make_unique<Ini>(/*utf8*/ true, /*multiKey*/ false, /*multiLine*/ false);
     ini->SetSpaces(false);
@@ -59,7 +59,7 @@ std::unique_ptr<Ini> NewIni()
 }
 
 // At most 255 characters; a character outside the basic plane is never split.
-QString CutAt255(const QString &text)
+QString cutAt255(const QString &text)
 {
     if (text.size() <= kMaxLength)
         return text;
@@ -72,13 +72,13 @@ QString CutAt255(const QString &text)
 }
 
 // A line break inside a name or value would start a new line of the file.
-std::string OneLine(QString text)
+std::string oneLine(QString text)
 {
     text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
     return text.toStdString();
 }
 
-std::optional<int> ParseInteger(const QString &raw)
+std::optional<int> parseInteger(const QString &raw)
 {
     QStringView text = QStringView(raw).trimmed();
     bool negative = false;
@@ -108,7 +108,7 @@ std::optional<int> ParseInteger(const QString &raw)
 // The file's bytes as UTF-8 text for the parser. Files with a byte order mark
 // may be UTF-16 or UTF-32; bytes that are no valid UTF-8 are taken as Latin-1,
 // the way older files were written. Data with NUL bytes is not text.
-bool DecodeIniText(const QByteArray &raw, std::string &text)
+bool decodeIniText(const QByteArray &raw, std::string &text)
 {
     const auto encoding = QStringConverter::encodingForData(raw);
     if (encoding && *encoding != QStringConverter::Utf8) {
@@ -134,7 +134,7 @@ struct FileText {
     std::string text;
 };
 
-FileText ReadFileText(const QString &path)
+FileText readFileText(const QString &path)
 {
     QFile file(path);
     if (!file.exists())
@@ -145,18 +145,18 @@ FileText ReadFileText(const QString &path)
     if (file.error() != QFileDevice::NoError)
         return {IniFile::LoadResult::Unreadable, {}};
     FileText result{IniFile::LoadResult::Read, {}};
-    if (!DecodeIniText(raw, result.text))
+    if (!decodeIniText(raw, result.text))
         return {IniFile::LoadResult::NotText, {}};
     return result;
 }
 
 // Parses text into a fresh parser; text the parser refuses reads as empty.
-std::unique_ptr<Ini> ParseText(const std::string &text, bool &parsed)
+std::unique_ptr<Ini> parseText(const std::string &text, bool &parsed)
 {
-    auto ini = NewIni();
+    auto ini = newIni();
     parsed = ini->LoadData(text) >= 0;
     if (!parsed)
-        ini = NewIni();
+        ini = newIni();
     return ini;
 }
 
@@ -168,7 +168,7 @@ struct Change {
     std::string value;
 };
 
-void Apply(Ini &ini, const Change &change)
+void apply(Ini &ini, const Change &change)
 {
     switch (change.kind) {
     case Change::Kind::Set:
@@ -185,13 +185,13 @@ void Apply(Ini &ini, const Change &change)
 
 // Saves of all INI files of the program take turns, so the re-read, merge and
 // replace of one file is never interleaved with another save of it.
-std::mutex &SaveMutex()
+std::mutex &saveMutex()
 {
     static std::mutex mutex;
     return mutex;
 }
 
-bool ReplaceFile(const QString &path, const std::string &text)
+bool replaceFile(const QString &path, const std::string &text)
 {
     QSaveFile file(path); // temporary file beside the target, synced and renamed on commit
     if (!file.open(QIODevice::WriteOnly))
@@ -203,7 +203,7 @@ bool ReplaceFile(const QString &path, const std::string &text)
     return file.commit();
 }
 
-bool IsCanonicalNumber(const QString &key, int max, int &number)
+bool isCanonicalNumber(const QString &key, int max, int &number)
 {
     bool ok = false;
     number = key.toInt(&ok);
@@ -216,17 +216,17 @@ struct IniFile::Impl {
     QString path;
     NameLimit limit = NameLimit::None;
     LoadResult loaded = LoadResult::NoFile;
-    std::unique_ptr<Ini> data = NewIni();
+    std::unique_ptr<Ini> data = newIni();
     std::vector<Change> pending;
 
-    std::string Name(const QString &name) const
+    std::string name(const QString &name) const
     {
-        return OneLine(limit == NameLimit::Cut255 ? CutAt255(name) : name);
+        return oneLine(limit == NameLimit::Cut255 ? cutAt255(name) : name);
     }
 
-    void Record(Change change)
+    void record(Change change)
     {
-        Apply(*data, change);
+        apply(*data, change);
         if (!path.isEmpty())
             pending.push_back(std::move(change));
     }
@@ -238,62 +238,62 @@ IniFile::IniFile(const QString &path)
 }
 
 IniFile::IniFile(const QString &path, NameLimit limit)
-    : d(std::make_unique<Impl>())
+    : m_d(std::make_unique<Impl>())
 {
-    d->limit = limit;
-    d->path = limit == NameLimit::Cut255 ? CutAt255(path) : path;
-    if (d->path.isEmpty())
+    m_d->limit = limit;
+    m_d->path = limit == NameLimit::Cut255 ? cutAt255(path) : path;
+    if (m_d->path.isEmpty())
         return;
-    const FileText file = ReadFileText(d->path);
-    d->loaded = file.result;
+    const FileText file = readFileText(m_d->path);
+    m_d->loaded = file.result;
     if (file.result != LoadResult::Read)
         return;
     bool parsed = false;
-    d->data = ParseText(file.text, parsed);
+    m_d->data = parseText(file.text, parsed);
     if (!parsed)
-        d->loaded = LoadResult::NotText;
+        m_d->loaded = LoadResult::NotText;
 }
 
 IniFile::~IniFile()
 {
-    if (d)
-        Save();
+    if (m_d)
+        save();
 }
 
 IniFile::IniFile(IniFile &&other) noexcept = default;
 
-IniFile IniFile::FromText(const QString &text)
+IniFile IniFile::fromText(const QString &text)
 {
     IniFile ini{QString()};
     bool parsed = false;
-    ini.d->data = ParseText(text.toStdString(), parsed);
+    ini.m_d->data = parseText(text.toStdString(), parsed);
     return ini;
 }
 
-const QString &IniFile::Path() const
+const QString &IniFile::path() const
 {
-    return d->path;
+    return m_d->path;
 }
 
-IniFile::LoadResult IniFile::Loaded() const
+IniFile::LoadResult IniFile::loaded() const
 {
-    return d->loaded;
+    return m_d->loaded;
 }
 
-bool IniFile::SectionExists(const QString &section) const
+bool IniFile::sectionExists(const QString &section) const
 {
-    return d->data->GetSection(d->Name(section).c_str()) != nullptr;
+    return m_d->data->GetSection(m_d->name(section).c_str()) != nullptr;
 }
 
-bool IniFile::ValueExists(const QString &section, const QString &key) const
+bool IniFile::valueExists(const QString &section, const QString &key) const
 {
-    return d->data->GetValue(d->Name(section).c_str(), d->Name(key).c_str(), nullptr) != nullptr;
+    return m_d->data->GetValue(m_d->name(section).c_str(), m_d->name(key).c_str(), nullptr) != nullptr;
 }
 
-QStringList IniFile::Sections() const
+QStringList IniFile::sections() const
 {
     Ini::TNamesDepend names;
-    d->data->GetAllSections(names);
+    m_d->data->GetAllSections(names);
     names.sort(Ini::Entry::LoadOrder());
     QStringList result;
     for (const auto &entry : names) {
@@ -303,10 +303,10 @@ QStringList IniFile::Sections() const
     return result;
 }
 
-QStringList IniFile::Keys(const QString &section) const
+QStringList IniFile::keys(const QString &section) const
 {
     Ini::TNamesDepend names;
-    d->data->GetAllKeys(d->Name(section).c_str(), names);
+    m_d->data->GetAllKeys(m_d->name(section).c_str(), names);
     names.sort(Ini::Entry::LoadOrder());
     QStringList result;
     for (const auto &entry : names)
@@ -314,32 +314,32 @@ QStringList IniFile::Keys(const QString &section) const
     return result;
 }
 
-QString IniFile::ReadString(const QString &section, const QString &key, const QString &defaultValue) const
+QString IniFile::readString(const QString &section, const QString &key, const QString &defaultValue) const
 {
-    const char *value = d->data->GetValue(d->Name(section).c_str(), d->Name(key).c_str(), nullptr);
+    const char *value = m_d->data->GetValue(m_d->name(section).c_str(), m_d->name(key).c_str(), nullptr);
     return value ? QString::fromUtf8(value) : defaultValue;
 }
 
-int IniFile::ReadInteger(const QString &section, const QString &key, int defaultValue) const
+int IniFile::readInteger(const QString &section, const QString &key, int defaultValue) const
 {
-    const QString text = ReadString(section, key, QString());
-    return ParseInteger(text).value_or(defaultValue);
+    const QString text = readString(section, key, QString());
+    return parseInteger(text).value_or(defaultValue);
 }
 
-bool IniFile::ReadBool(const QString &section, const QString &key, bool defaultValue) const
+bool IniFile::readBool(const QString &section, const QString &key, bool defaultValue) const
 {
-    return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
+    return readInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
 
-QStringList IniFile::ReadStringList(const QString &section) const
+QStringList IniFile::readStringList(const QString &section) const
 {
-    const int count = ReadInteger(section, QStringLiteral("Count"), 0);
+    const int count = readInteger(section, QStringLiteral("Count"), 0);
     // Walk the keys that exist rather than 1..Count, so a damaged Count costs nothing.
     std::map<int, QString> entries;
-    for (const QString &key : Keys(section)) {
+    for (const QString &key : keys(section)) {
         int number = 0;
-        if (IsCanonicalNumber(key, count, number))
-            entries.emplace(number, ReadString(section, key, QString()));
+        if (isCanonicalNumber(key, count, number))
+            entries.emplace(number, readString(section, key, QString()));
     }
     QStringList result;
     for (const auto &[number, entry] : entries)
@@ -347,75 +347,75 @@ QStringList IniFile::ReadStringList(const QString &section) const
     return result;
 }
 
-void IniFile::WriteString(const QString &section, const QString &key, const QString &value)
+void IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
-    d->Record({Change::Kind::Set, d->Name(section), d->Name(key), OneLine(CutAt255(value))});
+    m_d->record({Change::Kind::Set, m_d->name(section), m_d->name(key), oneLine(cutAt255(value))});
 }
 
-void IniFile::WriteInteger(const QString &section, const QString &key, int value)
+void IniFile::writeInteger(const QString &section, const QString &key, int value)
 {
-    WriteString(section, key, QString::number(value));
+    writeString(section, key, QString::number(value));
 }
 
-void IniFile::WriteBool(const QString &section, const QString &key, bool value)
+void IniFile::writeBool(const QString &section, const QString &key, bool value)
 {
-    WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+    writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-void IniFile::WriteStringList(const QString &section, const QStringList &entries)
+void IniFile::writeStringList(const QString &section, const QStringList &entries)
 {
-    const int oldCount = ReadInteger(section, QStringLiteral("Count"), 0);
-    for (const QString &key : Keys(section)) {
+    const int oldCount = readInteger(section, QStringLiteral("Count"), 0);
+    for (const QString &key : keys(section)) {
         int number = 0;
-        if (IsCanonicalNumber(key, oldCount, number))
-            DeleteKey(section, key);
+        if (isCanonicalNumber(key, oldCount, number))
+            deleteKey(section, key);
     }
-    WriteInteger(section, QStringLiteral("Count"), static_cast<int>(entries.size()));
+    writeInteger(section, QStringLiteral("Count"), static_cast<int>(entries.size()));
     for (int i = 0; i < entries.size(); ++i)
-        WriteString(section, QString::number(i + 1), entries.at(i));
+        writeString(section, QString::number(i + 1), entries.at(i));
 }
 
-void IniFile::DeleteKey(const QString &section, const QString &key)
+void IniFile::deleteKey(const QString &section, const QString &key)
 {
-    d->Record({Change::Kind::DeleteKey, d->Name(section), d->Name(key), {}});
+    m_d->record({Change::Kind::DeleteKey, m_d->name(section), m_d->name(key), {}});
 }
 
-void IniFile::EraseSection(const QString &section)
+void IniFile::eraseSection(const QString &section)
 {
-    d->Record({Change::Kind::EraseSection, d->Name(section), {}, {}});
+    m_d->record({Change::Kind::EraseSection, m_d->name(section), {}, {}});
 }
 
-QString IniFile::ToText() const
+QString IniFile::toText() const
 {
     std::string text;
-    d->data->Save(text);
+    m_d->data->Save(text);
     return QString::fromStdString(text);
 }
 
-bool IniFile::Save()
+bool IniFile::save()
 {
-    if (d->path.isEmpty())
+    if (m_d->path.isEmpty())
         return false;
-    if (d->pending.empty())
+    if (m_d->pending.empty())
         return true;
-    if (d->loaded == LoadResult::Unreadable)
+    if (m_d->loaded == LoadResult::Unreadable)
         return false;
 
-    std::lock_guard lock(SaveMutex());
-    const FileText current = ReadFileText(d->path);
+    std::lock_guard lock(saveMutex());
+    const FileText current = readFileText(m_d->path);
     if (current.result == LoadResult::Unreadable)
         return false;
     bool parsed = false;
-    auto merged = ParseText(current.result == LoadResult::Read ? current.text : std::string(), parsed);
-    for (const Change &change : d->pending)
-        Apply(*merged, change);
+    auto merged = parseText(current.result == LoadResult::Read ? current.text : std::string(), parsed);
+    for (const Change &change : m_d->pending)
+        apply(*merged, change);
 
     std::string text;
-    if (merged->Save(text) < 0 || !ReplaceFile(d->path, text))
+    if (merged->Save(text) < 0 || !replaceFile(m_d->path, text))
         return false;
-    d->data = std::move(merged);
-    d->pending.clear();
-    d->loaded = LoadResult::Read;
+    m_d->data = std::move(merged);
+    m_d->pending.clear();
+    m_d->loaded = LoadResult::Read;
     return true;
 }
 

@@ -43,40 +43,40 @@ public:
     IniFile &operator=(const IniFile &) = delete;
 
     // INI text held in memory only; Save() has no file to write.
-    static IniFile FromText(const QString &text);
+    static IniFile fromText(const QString &text);
 
-    const QString &Path() const;
-    LoadResult Loaded() const;
+    const QString &path() const;
+    LoadResult loaded() const;
 
-    bool SectionExists(const QString &section) const;
-    bool ValueExists(const QString &section, const QString &key) const;
+    bool sectionExists(const QString &section) const;
+    bool valueExists(const QString &section, const QString &key) const;
     // Section names in file order (keys before the first section header are not a section).
-    QStringList Sections() const;
+    QStringList sections() const;
     // Key names of a section in file order; empty when the section is missing.
-    QStringList Keys(const QString &section) const;
+    QStringList keys(const QString &section) const;
 
-    QString ReadString(const QString &section, const QString &key, const QString &defaultValue) const;
-    int ReadInteger(const QString &section, const QString &key, int defaultValue) const;
-    bool ReadBool(const QString &section, const QString &key, bool defaultValue) const;
+    QString readString(const QString &section, const QString &key, const QString &defaultValue) const;
+    int readInteger(const QString &section, const QString &key, int defaultValue) const;
+    bool readBool(const QString &section, const QString &key, bool defaultValue) const;
     // Entries "1" to "Count" that exist, in order of their number.
-    QStringList ReadStringList(const QString &section) const;
+    QStringList readStringList(const QString &section) const;
 
-    void WriteString(const QString &section, const QString &key, const QString &value);
-    void WriteInteger(const QString &section, const QString &key, int value);
-    void WriteBool(const QString &section, const QString &key, bool value);
+    void writeString(const QString &section, const QString &key, const QString &value);
+    void writeInteger(const QString &section, const QString &key, int value);
+    void writeBool(const QString &section, const QString &key, bool value);
     // Removes the keys "1" to the old count, then writes "Count" and the entries.
-    void WriteStringList(const QString &section, const QStringList &entries);
+    void writeStringList(const QString &section, const QStringList &entries);
 
-    void DeleteKey(const QString &section, const QString &key);
-    void EraseSection(const QString &section);
+    void deleteKey(const QString &section, const QString &key);
+    void eraseSection(const QString &section);
 
     // The INI text as it would be written.
-    QString ToText() const;
+    QString toText() const;
 
     // Writes pending changes; true when there was nothing to write or the file
     // was replaced. On failure the file on disk is unchanged and the changes stay
     // pending.
-    bool Save();
+    bool save();
 
 protected:
     enum class NameLimit { None, Cut255 };
@@ -84,7 +84,7 @@ protected:
 
 private:
     struct Impl;
-    std::unique_ptr<Impl> d;
+    std::unique_ptr<Impl> m_d;
 };
 
 // The record files of the download pools: besides the rules above, the file path,

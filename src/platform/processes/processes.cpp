@@ -15,7 +15,7 @@ namespace {
 
 // File name of a process's executable: the target of /proc/<pid>/exe, else argv[0].
 // Zombies and other users' processes may show neither; they give an empty name.
-QString ExecutableName(const QString &procDir)
+QString executableOf(const QString &procDir)
 {
     QString exe = QFile::symLinkTarget(procDir + QStringLiteral("/exe"));
     exe.remove(QStringLiteral(" (deleted)"));
@@ -27,14 +27,14 @@ QString ExecutableName(const QString &procDir)
     return QFileInfo(exe).fileName();
 }
 
-bool OwnedByCurrentUser(const QString &procDir)
+bool ownedByCurrentUser(const QString &procDir)
 {
     return QFileInfo(procDir).ownerId() == ::getuid();
 }
 
 } // namespace
 
-bool StartDetached(const QString &program, const QStringList &arguments, qint64 *pid)
+bool startDetached(const QString &program, const QStringList &arguments, qint64 *pid)
 {
     QProcess process;
     process.setProgram(program);
@@ -43,7 +43,7 @@ bool StartDetached(const QString &program, const QStringList &arguments, qint64 
     return process.startDetached(pid);
 }
 
-int RunAndWait(const QString &program, const QStringList &arguments, std::chrono::milliseconds timeout)
+int runAndWait(const QString &program, const QStringList &arguments, std::chrono::milliseconds timeout)
 {
     QProcess process;
     process.setStandardInputFile(QProcess::nullDevice());
@@ -61,7 +61,7 @@ int RunAndWait(const QString &program, const QStringList &arguments, std::chrono
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
-QList<qint64> FindProcessesByName(const QString &executableName)
+QList<qint64> findProcessesByName(const QString &executableName)
 {
     QList<qint64> found;
     if (executableName.isEmpty())
@@ -74,16 +74,16 @@ QList<qint64> FindProcessesByName(const QString &executableName)
         if (!numeric || pid == self)
             continue;
         const QString dir = QStringLiteral("/proc/") + entry;
-        if (OwnedByCurrentUser(dir) && ExecutableName(dir) == executableName)
+        if (ownedByCurrentUser(dir) && executableOf(dir) == executableName)
             found.append(pid);
     }
     return found;
 }
 
-int TerminateProcessesByName(const QString &executableName)
+int terminateProcessesByName(const QString &executableName)
 {
     int count = 0;
-    for (const qint64 pid : FindProcessesByName(executableName)) {
+    for (const qint64 pid : findProcessesByName(executableName)) {
         if (::kill(pid_t(pid), SIGTERM) == 0)
             ++count;
     }

@@ -12,7 +12,7 @@
 
 namespace brindle {
 
-static QStringList KeyParts(const QString &key)
+static QStringList keyParts(const QString &key)
 {
     return key.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
 }
@@ -22,140 +22,140 @@ struct Registry::Impl {
     RegistryConnection connection;
     mutable std::mutex mutex;
 
-    RegistryTables Tables() const { return RegistryTables(connection.db); }
+    RegistryTables tables() const { return RegistryTables(connection.db); }
 
     // Runs body inside one write transaction; logs and rolls back on failure.
     template <typename Body>
-    bool Transaction(const char *what, Body &&body)
+    bool transaction(const char *what, Body &&body)
     {
         std::lock_guard lock(mutex);
         sqlite3 *db = connection.db;
-        bool ok = SqliteExec(db, "BEGIN IMMEDIATE") == SQLITE_OK;
+        bool ok = sqliteExec(db, "BEGIN IMMEDIATE") == SQLITE_OK;
         if (ok) {
             RegistryTables tables(db);
-            ok = body(tables) && SqliteExec(db, "COMMIT") == SQLITE_OK;
+            ok = body(tables) && sqliteExec(db, "COMMIT") == SQLITE_OK;
             if (!ok)
-                SqliteExec(db, "ROLLBACK");
+                sqliteExec(db, "ROLLBACK");
         }
         if (!ok)
-            Log(QStringLiteral("Registry %1 failed: %2").arg(QLatin1String(what), SqliteError(db)));
+            log(QStringLiteral("Registry %1 failed: %2").arg(QLatin1String(what), sqliteError(db)));
         return ok;
     }
 };
 
-QString Registry::DefaultFilePath()
+QString Registry::defaultFilePath()
 {
-    return ConfigFolder() + QStringLiteral("brindle/registry.sqlite3");
+    return configFolder() + QStringLiteral("brindle/registry.sqlite3");
 }
 
-Registry::Registry(const QString &filePath) : m(std::make_unique<Impl>())
+Registry::Registry(const QString &filePath) : m_m(std::make_unique<Impl>())
 {
-    m->path = filePath;
-    m->connection = OpenRegistryFile(filePath);
+    m_m->path = filePath;
+    m_m->connection = openRegistryFile(filePath);
 }
 
 Registry::~Registry()
 {
-    sqlite3_close(m->connection.db);
+    sqlite3_close(m_m->connection.db);
 }
 
-QString Registry::FilePath() const
+QString Registry::filePath() const
 {
-    return m->path;
+    return m_m->path;
 }
 
-bool Registry::IsPersistent() const
+bool Registry::isPersistent() const
 {
-    return m->connection.persistent;
+    return m_m->connection.persistent;
 }
 
-std::optional<RegistryValue> Registry::Read(const QString &key, const QString &name) const
+std::optional<RegistryValue> Registry::read(const QString &key, const QString &name) const
 {
-    std::lock_guard lock(m->mutex);
-    const RegistryTables tables = m->Tables();
-    const auto id = tables.FindKey(KeyParts(key));
-    return id ? tables.ReadValue(*id, name) : std::nullopt;
+    std::lock_guard lock(m_m->mutex);
+    const RegistryTables tables = m_m->tables();
+    const auto id = tables.findKey(keyParts(key));
+    return id ? tables.readValue(*id, name) : std::nullopt;
 }
 
-bool Registry::KeyExists(const QString &key) const
+bool Registry::keyExists(const QString &key) const
 {
-    std::lock_guard lock(m->mutex);
-    return m->Tables().FindKey(KeyParts(key)).has_value();
+    std::lock_guard lock(m_m->mutex);
+    return m_m->tables().findKey(keyParts(key)).has_value();
 }
 
-QStringList Registry::ValueNames(const QString &key) const
+QStringList Registry::valueNames(const QString &key) const
 {
-    std::lock_guard lock(m->mutex);
-    const RegistryTables tables = m->Tables();
-    const auto id = tables.FindKey(KeyParts(key));
-    return id ? tables.ValueNames(*id) : QStringList();
+    std::lock_guard lock(m_m->mutex);
+    const RegistryTables tables = m_m->tables();
+    const auto id = tables.findKey(keyParts(key));
+    return id ? tables.valueNames(*id) : QStringList();
 }
 
-QStringList Registry::KeyNames(const QString &key) const
+QStringList Registry::keyNames(const QString &key) const
 {
-    std::lock_guard lock(m->mutex);
-    const RegistryTables tables = m->Tables();
-    const auto id = tables.FindKey(KeyParts(key));
-    return id ? tables.KeyNames(*id) : QStringList();
+    std::lock_guard lock(m_m->mutex);
+    const RegistryTables tables = m_m->tables();
+    const auto id = tables.findKey(keyParts(key));
+    return id ? tables.keyNames(*id) : QStringList();
 }
 
-bool Registry::Write(const QString &key, const QString &name, const RegistryValue &value)
+bool Registry::write(const QString &key, const QString &name, const RegistryValue &value)
 {
-    return m->Transaction("write", [&](RegistryTables &tables) {
-        const auto id = tables.MakeKey(KeyParts(key));
-        return id && tables.WriteValue(*id, name, value);
+    return m_m->transaction("write", [&](RegistryTables &tables) {
+        const auto id = tables.makeKey(keyParts(key));
+        return id && tables.writeValue(*id, name, value);
     });
 }
 
-bool Registry::Modify(const QString &key, const QString &name, const Change &change)
+bool Registry::modify(const QString &key, const QString &name, const Change &change)
 {
-    return m->Transaction("write", [&](RegistryTables &tables) {
-        const auto id = tables.FindKey(KeyParts(key));
-        const auto next = change(id ? tables.ReadValue(*id, name) : std::nullopt);
+    return m_m->transaction("write", [&](RegistryTables &tables) {
+        const auto id = tables.findKey(keyParts(key));
+        const auto next = change(id ? tables.readValue(*id, name) : std::nullopt);
         if (!next)
             return true;
-        const auto made = id ? id : tables.MakeKey(KeyParts(key));
-        return made && tables.WriteValue(*made, name, *next);
+        const auto made = id ? id : tables.makeKey(keyParts(key));
+        return made && tables.writeValue(*made, name, *next);
     });
 }
 
-bool Registry::ReplaceValues(const QString &key, const QList<std::pair<QString, RegistryValue>> &values)
+bool Registry::replaceValues(const QString &key, const QList<std::pair<QString, RegistryValue>> &values)
 {
-    return m->Transaction("write", [&](RegistryTables &tables) {
-        const auto id = tables.MakeKey(KeyParts(key));
-        if (!id || !tables.ClearValues(*id))
+    return m_m->transaction("write", [&](RegistryTables &tables) {
+        const auto id = tables.makeKey(keyParts(key));
+        if (!id || !tables.clearValues(*id))
             return false;
         for (const auto &[name, value] : values) {
-            if (!tables.WriteValue(*id, name, value))
+            if (!tables.writeValue(*id, name, value))
                 return false;
         }
         return true;
     });
 }
 
-bool Registry::CreateKey(const QString &key)
+bool Registry::createKey(const QString &key)
 {
-    return m->Transaction("key creation", [&](RegistryTables &tables) {
-        return tables.MakeKey(KeyParts(key)).has_value();
+    return m_m->transaction("key creation", [&](RegistryTables &tables) {
+        return tables.makeKey(keyParts(key)).has_value();
     });
 }
 
-bool Registry::DeleteValue(const QString &key, const QString &name)
+bool Registry::deleteValue(const QString &key, const QString &name)
 {
-    return m->Transaction("delete", [&](RegistryTables &tables) {
-        const auto id = tables.FindKey(KeyParts(key));
-        return !id || tables.DeleteValue(*id, name);
+    return m_m->transaction("delete", [&](RegistryTables &tables) {
+        const auto id = tables.findKey(keyParts(key));
+        return !id || tables.deleteValue(*id, name);
     });
 }
 
-bool Registry::DeleteKey(const QString &key)
+bool Registry::deleteKey(const QString &key)
 {
-    const QStringList parts = KeyParts(key);
+    const QStringList parts = keyParts(key);
     if (parts.isEmpty())
         return false;
-    return m->Transaction("key deletion", [&](RegistryTables &tables) {
-        const auto id = tables.FindKey(parts);
-        return !id || tables.DeleteKey(*id);
+    return m_m->transaction("key deletion", [&](RegistryTables &tables) {
+        const auto id = tables.findKey(parts);
+        return !id || tables.deleteKey(*id);
     });
 }
 

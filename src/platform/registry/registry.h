@@ -29,44 +29,44 @@ namespace brindle {
 // share one file. Failures are logged and returned as false or empty results.
 class Registry {
 public:
-    // $XDG_CONFIG_HOME/brindle/registry.sqlite3 (see ConfigFolder()).
-    static QString DefaultFilePath();
+    // $XDG_CONFIG_HOME/brindle/registry.sqlite3 (see configFolder()).
+    static QString defaultFilePath();
 
-    // Opens (creating when missing) the store file; see OpenRegistryFile() for
+    // Opens (creating when missing) the store file; see openRegistryFile() for
     // what happens to a damaged or unusable file.
-    explicit Registry(const QString &filePath = DefaultFilePath());
+    explicit Registry(const QString &filePath = defaultFilePath());
     ~Registry();
     Registry(const Registry &) = delete;
     Registry &operator=(const Registry &) = delete;
 
-    QString FilePath() const;
+    QString filePath() const;
     // False when the file could not be used and values live in memory only.
-    bool IsPersistent() const;
+    bool isPersistent() const;
 
-    std::optional<RegistryValue> Read(const QString &key, const QString &name) const;
-    bool KeyExists(const QString &key) const;
-    QStringList ValueNames(const QString &key) const;
-    QStringList KeyNames(const QString &key) const;
+    std::optional<RegistryValue> read(const QString &key, const QString &name) const;
+    bool keyExists(const QString &key) const;
+    QStringList valueNames(const QString &key) const;
+    QStringList keyNames(const QString &key) const;
 
     // Writes the value, creating the key and its parents when missing.
-    bool Write(const QString &key, const QString &name, const RegistryValue &value);
+    bool write(const QString &key, const QString &name, const RegistryValue &value);
     // Reads and rewrites one value in a single transaction: change gets the current
     // value (none when missing) and returns the new one, or none to leave it alone.
     // change must not call this Registry.
     using Change = std::function<std::optional<RegistryValue>(const std::optional<RegistryValue> &current)>;
-    bool Modify(const QString &key, const QString &name, const Change &change);
+    bool modify(const QString &key, const QString &name, const Change &change);
     // Deletes every value of the key, then writes the given ones in order, as one
     // transaction. Subkeys stay.
-    bool ReplaceValues(const QString &key, const QList<std::pair<QString, RegistryValue>> &values);
-    bool CreateKey(const QString &key);
+    bool replaceValues(const QString &key, const QList<std::pair<QString, RegistryValue>> &values);
+    bool createKey(const QString &key);
     // True when the value is gone (also when it never existed).
-    bool DeleteValue(const QString &key, const QString &name);
+    bool deleteValue(const QString &key, const QString &name);
     // Deletes the key with its values and subkeys; HKEY_CURRENT_USER itself cannot be deleted.
-    bool DeleteKey(const QString &key);
+    bool deleteKey(const QString &key);
 
 private:
     struct Impl;
-    std::unique_ptr<Impl> m;
+    std::unique_ptr<Impl> m_m;
 };
 
 } // namespace brindle

@@ -26,7 +26,7 @@ constexpr int kBusyTimeoutMs = 10000;
 enum class Outcome { Ok, Damaged, Failed };
 
 // Codes that say nothing about the file's contents: the file is left alone.
-bool IsTransient(int code)
+bool isTransient(int code)
 {
     switch (code & 0xff) {
     case SQLITE_BUSY:
@@ -42,13 +42,13 @@ bool IsTransient(int code)
     }
 }
 
-Outcome Classify(int code)
+Outcome classify(int code)
 {
-    return IsTransient(code) ? Outcome::Failed : Outcome::Damaged;
+    return isTransient(code) ? Outcome::Failed : Outcome::Damaged;
 }
 
 // Makes sure the folder exists and the file, new or old, is readable by its owner only.
-void PrepareFile(const QString &path)
+void prepareFile(const QString &path)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     const QByteArray native = QFile::encodeName(path);
@@ -62,46 +62,46 @@ void PrepareFile(const QString &path)
         ::chmod(native.constData(), 0600);
 }
 
-Outcome Configure(sqlite3 *db, QString *why)
+Outcome configure(sqlite3 *db, QString *why)
 {
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    int rc = SqliteExec(db, "PRAGMA journal_mode=WAL");
-    if (rc != SQLITE_OK && !IsTransient(rc)) {
-        *why = SqliteError(db);
+    int rc = sqliteExec(db, "PRAGMA journal_mode=WAL");
+    if (rc != SQLITE_OK && !isTransient(rc)) {
+        *why = sqliteError(db);
         return Outcome::Damaged;
     }
-    SqliteExec(db, "PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON");
-    if (!sqlite3_db_readonly(db, "main") && !RegistryTables::CreateSchema(db)) {
-        *why = SqliteError(db);
-        return Classify(sqlite3_errcode(db));
+    sqliteExec(db, "PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON");
+    if (!sqlite3_db_readonly(db, "main") && !RegistryTables::createSchema(db)) {
+        *why = sqliteError(db);
+        return classify(sqlite3_errcode(db));
     }
     SqliteStatement check(db, "PRAGMA quick_check");
-    if (check.Step() != SQLITE_ROW) {
-        *why = SqliteError(db);
-        return Classify(check.Code());
+    if (check.step() != SQLITE_ROW) {
+        *why = sqliteError(db);
+        return classify(check.code());
     }
-    if (check.Text(0) != QLatin1String("ok")) {
-        *why = check.Text(0);
+    if (check.text(0) != QLatin1String("ok")) {
+        *why = check.text(0);
         return Outcome::Damaged;
     }
-    if (!RegistryTables::HasSchema(db)) {
+    if (!RegistryTables::hasSchema(db)) {
         *why = QStringLiteral("not a settings store");
         return Outcome::Damaged;
     }
     return Outcome::Ok;
 }
 
-Outcome TryOpen(const QString &path, sqlite3 **db, QString *why)
+Outcome tryOpen(const QString &path, sqlite3 **db, QString *why)
 {
-    PrepareFile(path);
+    prepareFile(path);
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     Outcome outcome = Outcome::Ok;
     if (rc != SQLITE_OK) {
         *why = QString::fromUtf8(sqlite3_errstr(rc));
-        outcome = Classify(rc);
+        outcome = classify(rc);
     } else {
-        outcome = Configure(*db, why);
+        outcome = configure(*db, why);
     }
     if (outcome != Outcome::Ok) {
         sqlite3_close(*db);
@@ -111,7 +111,7 @@ Outcome TryOpen(const QString &path, sqlite3 **db, QString *why)
 }
 
 // Renames the file and its companions; returns the new name, empty when it failed.
-QString MoveAside(const QString &path)
+QString moveAside(const QString &path)
 {
     QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
@@ -132,7 +132,7 @@ QString MoveAside(const QString &path)
 
 // Copies every key and value that still reads from the old file; stops a table at
 // its first unreadable row. Returns the number of values copied.
-int Salvage(const QString &oldPath, sqlite3 *db)
+int salvage(const QString &oldPath, sqlite3 *db)
 {
     sqlite3 *old = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(oldPath).constData(), &old, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
@@ -143,67 +143,67 @@ int Salvage(const QString &oldPath, sqlite3 *db)
     QList<qint64> keyOrder;
     {
         SqliteStatement keys(old, "SELECT id, parent, name FROM reg_key NOT INDEXED ORDER BY id");
-        while (keys.Step() == SQLITE_ROW) {
-            const auto parent = paths.constFind(keys.Int(1));
-            if (parent != paths.constEnd() && keys.Int(0) != RegistryTables::kRootKey) {
-                paths.insert(keys.Int(0), *parent + QStringList{keys.Text(2)});
-                keyOrder.append(keys.Int(0));
+        while (keys.step() == SQLITE_ROW) {
+            const auto parent = paths.constFind(keys.integer(1));
+            if (parent != paths.constEnd() && keys.integer(0) != RegistryTables::kRootKey) {
+                paths.insert(keys.integer(0), *parent + QStringList{keys.text(2)});
+                keyOrder.append(keys.integer(0));
             }
         }
     }
     RegistryTables tables(db);
     int copied = 0;
-    SqliteExec(db, "BEGIN IMMEDIATE");
+    sqliteExec(db, "BEGIN IMMEDIATE");
     for (qint64 id : keyOrder)
-        tables.MakeKey(paths.value(id));
+        tables.makeKey(paths.value(id));
     {
         SqliteStatement values(old, "SELECT key, name, type, data FROM reg_value NOT INDEXED ORDER BY id");
-        while (values.Step() == SQLITE_ROW) {
-            const auto path = paths.constFind(values.Int(0));
+        while (values.step() == SQLITE_ROW) {
+            const auto path = paths.constFind(values.integer(0));
             if (path == paths.constEnd())
                 continue;
-            const auto key = tables.MakeKey(*path);
-            if (key && tables.WriteValue(*key, values.Text(1), {RegistryType(values.Int(2)), values.Blob(3)}))
+            const auto key = tables.makeKey(*path);
+            if (key && tables.writeValue(*key, values.text(1), {RegistryType(values.integer(2)), values.blob(3)}))
                 ++copied;
         }
     }
-    if (SqliteExec(db, "COMMIT") != SQLITE_OK) {
-        SqliteExec(db, "ROLLBACK");
+    if (sqliteExec(db, "COMMIT") != SQLITE_OK) {
+        sqliteExec(db, "ROLLBACK");
         copied = 0;
     }
     sqlite3_close(old);
     return copied;
 }
 
-sqlite3 *OpenInMemory()
+sqlite3 *openInMemory()
 {
     sqlite3 *db = nullptr;
     sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    RegistryTables::CreateSchema(db);
+    RegistryTables::createSchema(db);
     return db;
 }
 
 } // namespace
 
-RegistryConnection OpenRegistryFile(const QString &path)
+RegistryConnection openRegistryFile(const QString &path)
 {
     sqlite3 *db = nullptr;
     QString why;
-    Outcome outcome = TryOpen(path, &db, &why);
+    Outcome outcome = tryOpen(path, &db, &why);
     if (outcome == Outcome::Damaged) {
-        const QString aside = MoveAside(path);
+        const QString aside = moveAside(path);
         if (aside.isEmpty()) {
             outcome = Outcome::Failed;
         } else {
-            Log(QStringLiteral("Settings store %1 is damaged (%2); moved it to %3 and started a new one").arg(path, why, aside));
-            outcome = TryOpen(path, &db, &why);
+            log(QStringLiteral("Settings store %1 is damaged (%2); moved it to %3 and started a new one").arg(path, why, aside));
+            outcome = tryOpen(path, &db, &why);
             if (outcome == Outcome::Ok)
-                Log(QStringLiteral("Recovered %1 values from %2").arg(Salvage(aside, db)).arg(aside));
+                log(QStringLiteral("Recovered %1 values from %2").arg(salvage(aside, db)).arg(aside));
         }
     }
     if (outcome != Outcome::Ok) {
-        Log(QStringLiteral("Settings store %1 cannot be used (%2); settings are kept in memory until the program ends").arg(path, why));
-        return {OpenInMemory(), false};
+        log(QStringLiteral("Settings store %1 cannot be used (%2); settings are kept in memory until the program ends").arg(path, why));
+        return {openInMemory(), false};
     }
     return {db, true};
 }

@@ -23,6 +23,6 @@ struct RegistryConnection {
 // new store is started, and every key and value that can still be read from the
 // old file is copied into the new one. When no file can be used at all (folder not
 // writable, file locked), the store lives in memory. Each of these is logged.
-RegistryConnection OpenRegistryFile(const QString &path);
+RegistryConnection openRegistryFile(const QString &path);
 
 } // namespace brindle

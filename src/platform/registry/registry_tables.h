@@ -23,28 +23,28 @@ public:
     explicit RegistryTables(sqlite3 *db) : m_db(db) {}
 
     // Creates the tables and the root key when missing.
-    static bool CreateSchema(sqlite3 *db);
+    static bool createSchema(sqlite3 *db);
     // True when the tables have the columns this class uses.
-    static bool HasSchema(sqlite3 *db);
+    static bool hasSchema(sqlite3 *db);
 
-    std::optional<qint64> FindKey(const QStringList &parts) const;
+    std::optional<qint64> findKey(const QStringList &parts) const;
     // Finds the key, creating every missing part.
-    std::optional<qint64> MakeKey(const QStringList &parts);
+    std::optional<qint64> makeKey(const QStringList &parts);
 
-    std::optional<RegistryValue> ReadValue(qint64 key, const QString &name) const;
+    std::optional<RegistryValue> readValue(qint64 key, const QString &name) const;
     // Creates the value or replaces its type and data (keeping its name and place).
-    bool WriteValue(qint64 key, const QString &name, const RegistryValue &value);
-    bool DeleteValue(qint64 key, const QString &name);
-    bool ClearValues(qint64 key);
+    bool writeValue(qint64 key, const QString &name, const RegistryValue &value);
+    bool deleteValue(qint64 key, const QString &name);
+    bool clearValues(qint64 key);
     // Deletes the key with its values and every key below it.
-    bool DeleteKey(qint64 key);
+    bool deleteKey(qint64 key);
 
-    QStringList ValueNames(qint64 key) const;
-    QStringList KeyNames(qint64 key) const;
+    QStringList valueNames(qint64 key) const;
+    QStringList keyNames(qint64 key) const;
 
 private:
     // The subkey of parent named name (without regard to case), if it exists.
-    std::optional<qint64> ChildKey(qint64 parent, const QString &name) const;
+    std::optional<qint64> childKey(qint64 parent, const QString &name) const;
 
     sqlite3 *m_db;
 };

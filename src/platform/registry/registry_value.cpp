@@ -4,60 +4,60 @@
 
 namespace brindle {
 
-static QByteArray Terminated(const QString &text)
+static QByteArray terminated(const QString &text)
 {
     QByteArray bytes = text.toUtf8();
     bytes.append('\0');
     return bytes;
 }
 
-RegistryValue RegistryValue::FromString(const QString &text)
+RegistryValue RegistryValue::fromString(const QString &text)
 {
-    return {RegistryType::String, Terminated(text)};
+    return {RegistryType::String, terminated(text)};
 }
 
-RegistryValue RegistryValue::FromExpandString(const QString &text)
+RegistryValue RegistryValue::fromExpandString(const QString &text)
 {
-    return {RegistryType::ExpandString, Terminated(text)};
+    return {RegistryType::ExpandString, terminated(text)};
 }
 
-RegistryValue RegistryValue::FromMultiString(const QStringList &texts)
+RegistryValue RegistryValue::fromMultiString(const QStringList &texts)
 {
     QByteArray bytes;
     for (const QString &text : texts)
-        bytes += Terminated(text);
+        bytes += terminated(text);
     bytes.append('\0');
     return {RegistryType::MultiString, bytes};
 }
 
-RegistryValue RegistryValue::FromDword(std::uint32_t number)
+RegistryValue RegistryValue::fromDword(std::uint32_t number)
 {
     QByteArray bytes(4, '\0');
     qToLittleEndian(number, bytes.data());
     return {RegistryType::Dword, bytes};
 }
 
-RegistryValue RegistryValue::FromQword(std::uint64_t number)
+RegistryValue RegistryValue::fromQword(std::uint64_t number)
 {
     QByteArray bytes(8, '\0');
     qToLittleEndian(number, bytes.data());
     return {RegistryType::Qword, bytes};
 }
 
-RegistryValue RegistryValue::FromBinary(const QByteArray &bytes)
+RegistryValue RegistryValue::fromBinary(const QByteArray &bytes)
 {
     return {RegistryType::Binary, bytes};
 }
 
-std::optional<QString> RegistryValue::ToString() const
+std::optional<QString> RegistryValue::toString() const
 {
-    if (!IsString())
+    if (!isString())
         return std::nullopt;
     const qsizetype end = data.indexOf('\0');
     return QString::fromUtf8(end < 0 ? data : data.left(end));
 }
 
-std::optional<QStringList> RegistryValue::ToMultiString() const
+std::optional<QStringList> RegistryValue::toMultiString() const
 {
     if (type != RegistryType::MultiString)
         return std::nullopt;
@@ -75,14 +75,14 @@ std::optional<QStringList> RegistryValue::ToMultiString() const
     return texts;
 }
 
-std::optional<std::uint32_t> RegistryValue::ToDword() const
+std::optional<std::uint32_t> RegistryValue::toDword() const
 {
     if (type != RegistryType::Dword || data.size() != 4)
         return std::nullopt;
     return qFromLittleEndian<std::uint32_t>(data.constData());
 }
 
-std::optional<std::uint64_t> RegistryValue::ToQword() const
+std::optional<std::uint64_t> RegistryValue::toQword() const
 {
     if (type != RegistryType::Qword || data.size() != 8)
         return std::nullopt;

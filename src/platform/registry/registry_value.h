@@ -32,23 +32,23 @@ struct RegistryValue {
     RegistryType type = RegistryType::None;
     QByteArray data;
 
-    static RegistryValue FromString(const QString &text);
-    static RegistryValue FromExpandString(const QString &text);
-    static RegistryValue FromMultiString(const QStringList &texts);
-    static RegistryValue FromDword(std::uint32_t number);
-    static RegistryValue FromQword(std::uint64_t number);
-    static RegistryValue FromBinary(const QByteArray &bytes);
+    static RegistryValue fromString(const QString &text);
+    static RegistryValue fromExpandString(const QString &text);
+    static RegistryValue fromMultiString(const QStringList &texts);
+    static RegistryValue fromDword(std::uint32_t number);
+    static RegistryValue fromQword(std::uint64_t number);
+    static RegistryValue fromBinary(const QByteArray &bytes);
 
-    bool IsString() const { return type == RegistryType::String || type == RegistryType::ExpandString; }
+    bool isString() const { return type == RegistryType::String || type == RegistryType::ExpandString; }
 
     // The text of a String or ExpandString value, up to its first zero byte;
     // nothing for other types.
-    std::optional<QString> ToString() const;
+    std::optional<QString> toString() const;
     // The texts of a MultiString value; nothing for other types.
-    std::optional<QStringList> ToMultiString() const;
+    std::optional<QStringList> toMultiString() const;
     // The number of a Dword (exactly 4 bytes) or Qword (exactly 8 bytes) value.
-    std::optional<std::uint32_t> ToDword() const;
-    std::optional<std::uint64_t> ToQword() const;
+    std::optional<std::uint32_t> toDword() const;
+    std::optional<std::uint64_t> toQword() const;
 
     bool operator==(const RegistryValue &) const = default;
 };

@@ -18,14 +18,14 @@ SqliteStatement::~SqliteStatement()
     sqlite3_finalize(m_stmt);
 }
 
-SqliteStatement &SqliteStatement::Bind(int index, qint64 number)
+SqliteStatement &SqliteStatement::bind(int index, qint64 number)
 {
     if (m_stmt)
         sqlite3_bind_int64(m_stmt, index, number);
     return *this;
 }
 
-SqliteStatement &SqliteStatement::Bind(int index, const QString &text)
+SqliteStatement &SqliteStatement::bind(int index, const QString &text)
 {
     if (m_stmt) {
         const QByteArray utf8 = text.toUtf8();
@@ -34,7 +34,7 @@ SqliteStatement &SqliteStatement::Bind(int index, const QString &text)
     return *this;
 }
 
-SqliteStatement &SqliteStatement::BindBlob(int index, const QByteArray &bytes)
+SqliteStatement &SqliteStatement::bindBlob(int index, const QByteArray &bytes)
 {
     // A zero-length blob must stay a blob, not NULL: bind a valid pointer.
     static const char empty = 0;
@@ -43,7 +43,7 @@ SqliteStatement &SqliteStatement::BindBlob(int index, const QByteArray &bytes)
     return *this;
 }
 
-int SqliteStatement::Step()
+int SqliteStatement::step()
 {
     if (!m_stmt)
         return m_code;
@@ -51,37 +51,37 @@ int SqliteStatement::Step()
     return m_code;
 }
 
-bool SqliteStatement::Run()
+bool SqliteStatement::run()
 {
-    int rc = Step();
+    int rc = step();
     while (rc == SQLITE_ROW)
-        rc = Step();
+        rc = step();
     return rc == SQLITE_DONE;
 }
 
-qint64 SqliteStatement::Int(int column) const
+qint64 SqliteStatement::integer(int column) const
 {
     return sqlite3_column_int64(m_stmt, column);
 }
 
-QString SqliteStatement::Text(int column) const
+QString SqliteStatement::text(int column) const
 {
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
     return QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, column));
 }
 
-QByteArray SqliteStatement::Blob(int column) const
+QByteArray SqliteStatement::blob(int column) const
 {
     const auto *bytes = static_cast<const char *>(sqlite3_column_blob(m_stmt, column));
     return QByteArray(bytes, sqlite3_column_bytes(m_stmt, column));
 }
 
-int SqliteExec(sqlite3 *db, const char *sql)
+int sqliteExec(sqlite3 *db, const char *sql)
 {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
 }
 
-QString SqliteError(sqlite3 *db)
+QString sqliteError(sqlite3 *db)
 {
     return QString::fromUtf8(sqlite3_errmsg(db));
 }

@@ -17,22 +17,22 @@ public:
     SqliteStatement(const SqliteStatement &) = delete;
     SqliteStatement &operator=(const SqliteStatement &) = delete;
 
-    bool IsPrepared() const { return m_stmt != nullptr; }
-    // The result code of preparing, or of the last Step().
-    int Code() const { return m_code; }
+    bool isPrepared() const { return m_stmt != nullptr; }
+    // The result code of preparing, or of the last step().
+    int code() const { return m_code; }
 
-    SqliteStatement &Bind(int index, qint64 number);
-    SqliteStatement &Bind(int index, const QString &text);
-    SqliteStatement &BindBlob(int index, const QByteArray &bytes);
+    SqliteStatement &bind(int index, qint64 number);
+    SqliteStatement &bind(int index, const QString &text);
+    SqliteStatement &bindBlob(int index, const QByteArray &bytes);
 
     // SQLITE_ROW, SQLITE_DONE or an error code.
-    int Step();
+    int step();
     // Steps until done; true when no error occurred.
-    bool Run();
+    bool run();
 
-    qint64 Int(int column) const;
-    QString Text(int column) const;
-    QByteArray Blob(int column) const;
+    qint64 integer(int column) const;
+    QString text(int column) const;
+    QByteArray blob(int column) const;
 
 private:
     sqlite3_stmt *m_stmt = nullptr;
@@ -40,9 +40,9 @@ private:
 };
 
 // Runs SQL text without results; returns the SQLite result code.
-int SqliteExec(sqlite3 *db, const char *sql);
+int sqliteExec(sqlite3 *db, const char *sql);
 
 // The connection's last error message, for the log.
-QString SqliteError(sqlite3 *db);
+QString sqliteError(sqlite3 *db);
 
 } // namespace brindle

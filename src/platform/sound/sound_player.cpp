@@ -16,7 +16,7 @@ namespace brindle {
 static constexpr int kLoadLimitMs = 5000;
 static constexpr int kPlayLimitMs = 120000;
 
-static bool WaitUntil(QSoundEffect &effect, const std::function<bool()> &done, int limitMs)
+static bool waitUntil(QSoundEffect &effect, const std::function<bool()> &done, int limitMs)
 {
     if (done())
         return true;
@@ -35,7 +35,7 @@ static bool WaitUntil(QSoundEffect &effect, const std::function<bool()> &done, i
     return done();
 }
 
-void QtSoundPlayer::PlayToEnd(const QString &file)
+void QtSoundPlayer::playToEnd(const QString &file)
 {
     const QFileInfo info(file);
     if (file.isEmpty() || !info.isFile() || !info.isReadable())
@@ -45,16 +45,16 @@ void QtSoundPlayer::PlayToEnd(const QString &file)
 
     QSoundEffect effect;
     effect.setSource(QUrl::fromLocalFile(info.absoluteFilePath()));
-    const bool loaded = WaitUntil(effect, [&] {
+    const bool loaded = waitUntil(effect, [&] {
         return effect.status() == QSoundEffect::Ready || effect.status() == QSoundEffect::Error;
     }, kLoadLimitMs);
     if (!loaded || effect.status() != QSoundEffect::Ready)
         return;
 
     effect.play();
-    if (!WaitUntil(effect, [&] { return effect.isPlaying() || effect.status() == QSoundEffect::Error; }, kLoadLimitMs))
+    if (!waitUntil(effect, [&] { return effect.isPlaying() || effect.status() == QSoundEffect::Error; }, kLoadLimitMs))
         return;
-    WaitUntil(effect, [&] { return !effect.isPlaying(); }, kPlayLimitMs);
+    waitUntil(effect, [&] { return !effect.isPlaying(); }, kPlayLimitMs);
 }
 
 } // namespace brindle

@@ -9,14 +9,14 @@ namespace brindle {
 class SoundPlayer {
 public:
     virtual ~SoundPlayer() = default;
-    virtual void PlayToEnd(const QString &file) = 0;
+    virtual void playToEnd(const QString &file) = 0;
 };
 
 // Qt Multimedia player for WAV files. Call it in a thread that runs a Qt event loop
 // (the main thread); it waits in a local event loop while the sound plays.
 class QtSoundPlayer final : public SoundPlayer {
 public:
-    void PlayToEnd(const QString &file) override;
+    void playToEnd(const QString &file) override;
 };
 
 } // namespace brindle

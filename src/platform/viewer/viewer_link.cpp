@@ -21,32 +21,32 @@ namespace {
 const char kServerName[] = "TfrmIEEPreview";
 const char kViewerProgram[] = "glimmer";
 
-bool InMainThread()
+bool inMainThread()
 {
     const QCoreApplication *app = QCoreApplication::instance();
     return app && QThread::currentThread() == app->thread();
 }
 
-int Milliseconds(std::chrono::milliseconds value)
+int milliseconds(std::chrono::milliseconds value)
 {
     return int(std::max<long long>(0, value.count()));
 }
 
 // A connected socket, or none when no viewer accepts connections.
-std::unique_ptr<QLocalSocket> Connect(const QString &serverName)
+std::unique_ptr<QLocalSocket> connect(const QString &serverName)
 {
     auto socket = std::make_unique<QLocalSocket>();
     socket->connectToServer(serverName);
-    if (!socket->waitForConnected(Milliseconds(CurrentPacing().viewerReplyLimit)))
+    if (!socket->waitForConnected(milliseconds(currentPacing().viewerReplyLimit)))
         return nullptr;
     return socket;
 }
 
 // Writes the block and waits for the viewer's answer or its closing the connection.
-void Deliver(QLocalSocket &socket, const QByteArray &block)
+void deliver(QLocalSocket &socket, const QByteArray &block)
 {
     socket.write(block);
-    QDeadlineTimer limit(CurrentPacing().viewerReplyLimit);
+    QDeadlineTimer limit(currentPacing().viewerReplyLimit);
     while (socket.bytesToWrite() > 0 && socket.state() == QLocalSocket::ConnectedState) {
         if (!socket.waitForBytesWritten(int(limit.remainingTime())))
             return;
@@ -60,7 +60,7 @@ void Deliver(QLocalSocket &socket, const QByteArray &block)
 
 } // namespace
 
-QByteArray ViewerMessage(const QString &text)
+QByteArray viewerMessage(const QString &text)
 {
     QByteArray bytes = text.toUtf8();
     const qsizetype zero = bytes.indexOf('\0');
@@ -72,7 +72,7 @@ QByteArray ViewerMessage(const QString &text)
     return block;
 }
 
-QString ViewerServerName()
+QString viewerServerName()
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime))
@@ -80,31 +80,31 @@ QString ViewerServerName()
     return QLatin1String(kServerName);
 }
 
-void WaitProcessingEvents(std::chrono::milliseconds wait)
+void waitProcessingEvents(std::chrono::milliseconds wait)
 {
-    if (!InMainThread()) {
+    if (!inMainThread()) {
         std::this_thread::sleep_for(wait);
         return;
     }
     const QDeadlineTimer deadline(wait);
-    const auto step = CurrentPacing().pollInterval;
+    const auto step = currentPacing().pollInterval;
     while (!deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, int(deadline.remainingTime()));
         std::this_thread::sleep_for(std::min(step, std::chrono::milliseconds(deadline.remainingTime())));
     }
 }
 
-ViewerLink::ViewerLink() : ViewerLink(ViewerServerName(), ProgramFolder() + QLatin1String(kViewerProgram)) {}
+ViewerLink::ViewerLink() : ViewerLink(viewerServerName(), programFolder() + QLatin1String(kViewerProgram)) {}
 
 ViewerLink::ViewerLink(QString serverName, QString program)
-    : m_serverName(std::move(serverName)), m_program(std::move(program)), m_delay(WaitProcessingEvents)
+    : m_serverName(std::move(serverName)), m_program(std::move(program)), m_delay(waitProcessingEvents)
 {
 }
 
 void ViewerLink::setDelay(Delay delay)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_delay = delay ? std::move(delay) : Delay(WaitProcessingEvents);
+    m_delay = delay ? std::move(delay) : Delay(waitProcessingEvents);
 }
 
 ViewerLink::Delay ViewerLink::delay() const
@@ -117,7 +117,7 @@ bool ViewerLink::isRunning() const
 {
     QLocalSocket socket;
     socket.connectToServer(m_serverName);
-    return socket.waitForConnected(Milliseconds(CurrentPacing().viewerReplyLimit));
+    return socket.waitForConnected(milliseconds(currentPacing().viewerReplyLimit));
 }
 
 void ViewerLink::startViewer(bool minimised)
@@ -130,39 +130,39 @@ void ViewerLink::startViewer(bool minimised)
     QStringList arguments;
     if (minimised)
         arguments << QStringLiteral("-minimize");
-    StartDetached(m_program, arguments);
+    startDetached(m_program, arguments);
 }
 
 void ViewerLink::sendToViewer(const QString &text)
 {
     try {
-        auto socket = Connect(m_serverName);
+        auto socket = connect(m_serverName);
         if (!socket) {
             startViewer(true);
-            delay()(CurrentPacing().viewerStartWait);
-            socket = Connect(m_serverName);
+            delay()(currentPacing().viewerStartWait);
+            socket = connect(m_serverName);
         }
         if (socket)
-            Deliver(*socket, ViewerMessage(text));
+            deliver(*socket, viewerMessage(text));
     } catch (...) {
         // The viewer is an aid; it never disturbs a download.
     }
 }
 
-ViewerLink &ProgramViewer()
+ViewerLink &programViewer()
 {
     static ViewerLink link;
     return link;
 }
 
-void StartViewer(bool minimised)
+void startViewer(bool minimised)
 {
-    ProgramViewer().startViewer(minimised);
+    programViewer().startViewer(minimised);
 }
 
-void SendToViewer(const QString &text)
+void sendToViewer(const QString &text)
 {
-    ProgramViewer().sendToViewer(text);
+    programViewer().sendToViewer(text);
 }
 
 } // namespace brindle

@@ -13,7 +13,7 @@ namespace brindle {
 // folder that shows each downloaded picture as it arrives.
 //
 // Channel: the viewer listens on a local socket (QLocalServer) named by
-// ViewerServerName(): "$XDG_RUNTIME_DIR/TfrmIEEPreview" when XDG_RUNTIME_DIR is an
+// viewerServerName(): "$XDG_RUNTIME_DIR/TfrmIEEPreview" when XDG_RUNTIME_DIR is an
 // absolute path (private to the user), otherwise "TfrmIEEPreview" (Qt places it in
 // the temporary folder). The viewer uses the same function.
 //
@@ -33,24 +33,24 @@ namespace brindle {
 // (QLocalServer::removeServer) before listening.
 
 // The byte block sent for text.
-QByteArray ViewerMessage(const QString &text);
+QByteArray viewerMessage(const QString &text);
 
 // The socket name the viewer listens on (see above).
-QString ViewerServerName();
+QString viewerServerName();
 
 // Waits for the given time; in the main thread it keeps processing Qt events
 // meanwhile, in other threads it sleeps.
-void WaitProcessingEvents(std::chrono::milliseconds wait);
+void waitProcessingEvents(std::chrono::milliseconds wait);
 
 class ViewerLink {
 public:
     using Delay = std::function<void(std::chrono::milliseconds)>;
 
-    // The program's viewer: ProgramFolder() + "glimmer" on ViewerServerName().
+    // The program's viewer: programFolder() + "glimmer" on viewerServerName().
     ViewerLink();
     ViewerLink(QString serverName, QString program);
 
-    // Replaces the wait after starting the viewer (default WaitProcessingEvents).
+    // Replaces the wait after starting the viewer (default waitProcessingEvents).
     void setDelay(Delay delay);
 
     // True when a viewer accepts connections.
@@ -75,8 +75,8 @@ private:
 };
 
 // The program's link; its functions may be called from any thread.
-ViewerLink &ProgramViewer();
-void StartViewer(bool minimised);
-void SendToViewer(const QString &text);
+ViewerLink &programViewer();
+void startViewer(bool minimised);
+void sendToViewer(const QString &text);
 
 } // namespace brindle

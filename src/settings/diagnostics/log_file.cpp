@@ -22,13 +22,13 @@ namespace {
 const char kNewLogLine[] = "Created New Log File\r\n";
 
 // One lock for every log object of the process: they may name the same file.
-std::mutex &LogMutex()
+std::mutex &logMutex()
 {
     static std::mutex mutex;
     return mutex;
 }
 
-bool WriteAll(int fd, const QByteArray &bytes)
+bool writeAll(int fd, const QByteArray &bytes)
 {
     const char *data = bytes.constData();
     qsizetype left = bytes.size();
@@ -45,7 +45,7 @@ bool WriteAll(int fd, const QByteArray &bytes)
 }
 
 // Opens the log for appending. A file made by this call gets the first line.
-int OpenLog(const QByteArray &path, bool &created)
+int openLog(const QByteArray &path, bool &created)
 {
     const int flags = O_WRONLY | O_APPEND | O_CLOEXEC;
     int fd = ::open(path.constData(), flags | O_CREAT | O_EXCL, 0644);
@@ -55,7 +55,7 @@ int OpenLog(const QByteArray &path, bool &created)
     return fd;
 }
 
-std::shared_ptr<LogFile> &InstalledLog()
+std::shared_ptr<LogFile> &installedLog()
 {
     static std::shared_ptr<LogFile> log;
     return log;
@@ -65,12 +65,12 @@ std::shared_ptr<LogFile> &InstalledLog()
 
 LogFile::LogFile(QString path, bool enabled) : m_path(std::move(path)), m_enabled(enabled) {}
 
-QString LogFile::DefaultPath()
+QString LogFile::defaultPath()
 {
-    return DebugFolder() + QStringLiteral("Brindle_LogFile.log");
+    return debugFolder() + QStringLiteral("Brindle_LogFile.log");
 }
 
-QString LogFile::EntryLine(const QString &text)
+QString LogFile::entryLine(const QString &text)
 {
     const QLocale locale = QLocale::system();
     const QDateTime now = QDateTime::currentDateTime();
@@ -86,39 +86,39 @@ void LogFile::write(const QString &text) const
     try {
         // The time is taken under the lock as well: local time conversion is not
         // safe in several threads at once, and lines stay in time order.
-        std::lock_guard<std::mutex> lock(LogMutex());
-        append(EntryLine(text).toUtf8());
+        std::lock_guard<std::mutex> lock(logMutex());
+        append(entryLine(text).toUtf8());
     } catch (...) {
         // The log never disturbs the program.
     }
 }
 
-// Called with LogMutex() held.
+// Called with logMutex() held.
 void LogFile::append(const QByteArray &line) const
 {
     const QByteArray path = QFile::encodeName(m_path);
     bool created = false;
-    int fd = OpenLog(path, created);
+    int fd = openLog(path, created);
     if (fd < 0 && errno == ENOENT) {
         QDir().mkpath(QFileInfo(m_path).absolutePath());
-        fd = OpenLog(path, created);
+        fd = openLog(path, created);
     }
     if (fd < 0)
         return;
-    WriteAll(fd, created ? QByteArray(kNewLogLine) + line : line);
+    writeAll(fd, created ? QByteArray(kNewLogLine) + line : line);
     ::close(fd);
 }
 
-void InstallApplicationLog(bool enabled)
+void installApplicationLog(bool enabled)
 {
-    auto log = std::make_shared<LogFile>(LogFile::DefaultPath(), enabled);
-    InstalledLog() = log;
-    SetLogSink([log](const QString &text) { log->write(text); });
+    auto log = std::make_shared<LogFile>(LogFile::defaultPath(), enabled);
+    installedLog() = log;
+    setLogSink([log](const QString &text) { log->write(text); });
 }
 
-void SetLoggingEnabled(bool enabled)
+void setLoggingEnabled(bool enabled)
 {
-    if (const auto &log = InstalledLog())
+    if (const auto &log = installedLog())
         log->setEnabled(enabled);
 }
 

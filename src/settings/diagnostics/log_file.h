@@ -19,8 +19,8 @@ class LogFile {
 public:
     explicit LogFile(QString path, bool enabled = false);
 
-    // DebugFolder() + "Brindle_LogFile.log".
-    static QString DefaultPath();
+    // debugFolder() + "Brindle_LogFile.log".
+    static QString defaultPath();
 
     const QString &path() const { return m_path; }
 
@@ -31,7 +31,7 @@ public:
     void write(const QString &text) const;
 
     // The entry line for text at the current time, CRLF included.
-    static QString EntryLine(const QString &text);
+    static QString entryLine(const QString &text);
 
 private:
     void append(const QByteArray &line) const;
@@ -40,12 +40,12 @@ private:
     std::atomic<bool> m_enabled;
 };
 
-// Creates the program's log at DefaultPath() and makes it the sink of Log().
+// Creates the program's log at defaultPath() and makes it the sink of log().
 // Call once at start-up, before other threads log.
-void InstallApplicationLog(bool enabled);
+void installApplicationLog(bool enabled);
 
-// Switches the installed application log on or off (m_boolEnableAppLogging of the
-// options). Safe at any time; does nothing before InstallApplicationLog().
-void SetLoggingEnabled(bool enabled);
+// Switches the installed application log on or off (enableAppLogging of the
+// options). Safe at any time; does nothing before installApplicationLog().
+void setLoggingEnabled(bool enabled);
 
 } // namespace brindle

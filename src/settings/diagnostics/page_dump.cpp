@@ -11,10 +11,10 @@ namespace brindle {
 
 namespace {
 
-// Writes the lines, each ended by CRLF, to DebugFolder() + the relative path.
-void WriteDump(const QString &relativePath, const QStringList &lines)
+// Writes the lines, each ended by CRLF, to debugFolder() + the relative path.
+void writeDump(const QString &relativePath, const QStringList &lines)
 {
-    const QString root = QDir::cleanPath(DebugFolder());
+    const QString root = QDir::cleanPath(debugFolder());
     const QString target = QDir::cleanPath(root + QLatin1Char('/') + relativePath);
     if (!target.startsWith(root + QLatin1Char('/')))
         return;
@@ -28,10 +28,10 @@ void WriteDump(const QString &relativePath, const QStringList &lines)
         file.write(text.toUtf8());
 }
 
-void Dump(const QString &relativePath, const QStringList &lines)
+void dump(const QString &relativePath, const QStringList &lines)
 {
     try {
-        WriteDump(relativePath, lines);
+        writeDump(relativePath, lines);
     } catch (...) {
         // A dump never disturbs a download.
     }
@@ -39,7 +39,7 @@ void Dump(const QString &relativePath, const QStringList &lines)
 
 } // namespace
 
-bool IsPlainDumpName(const QString &name)
+bool isPlainDumpName(const QString &name)
 {
     static const QString forbidden = QStringLiteral("/\\:*?<>|\"");
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
@@ -51,25 +51,25 @@ bool IsPlainDumpName(const QString &name)
     return true;
 }
 
-void DumpPage(bool debugFlag, const QString &group, const QString &text, const QString &fileName)
+void dumpPage(bool debugFlag, const QString &group, const QString &text, const QString &fileName)
 {
-    if (!debugFlag || !IsPlainDumpName(group) || !IsPlainDumpName(fileName))
+    if (!debugFlag || !isPlainDumpName(group) || !isPlainDumpName(fileName))
         return;
-    Dump(group + QLatin1Char('/') + fileName, SplitLines(text));
+    dump(group + QLatin1Char('/') + fileName, splitLines(text));
 }
 
-void DumpText(bool debugDownloads, const QString &fileName, const QString &text)
+void dumpText(bool debugDownloads, const QString &fileName, const QString &text)
 {
-    if (!debugDownloads || !IsPlainDumpName(fileName))
+    if (!debugDownloads || !isPlainDumpName(fileName))
         return;
-    Dump(fileName, SplitLines(text));
+    dump(fileName, splitLines(text));
 }
 
-void DumpLines(bool debugDownloads, const QString &fileName, const QStringList &lines)
+void dumpLines(bool debugDownloads, const QString &fileName, const QStringList &lines)
 {
-    if (!debugDownloads || !IsPlainDumpName(fileName))
+    if (!debugDownloads || !isPlainDumpName(fileName))
         return;
-    Dump(fileName, lines);
+    dump(fileName, lines);
 }
 
 } // namespace brindle

@@ -20,32 +20,32 @@ const QString kExcludeExtensions = QStringLiteral("ExcludeExtensions");
 const QString kIgnoreEmbbededSites = QStringLiteral("IgnoreEmbbededSites");
 const QString kAutoClickButtons = QStringLiteral("AutoClickButtons");
 
-QStringList TickedEntries(const QStringList &extensions)
+QStringList tickedEntries(const QStringList &extensions)
 {
     QStringList entries;
     for (const QString &extension : extensions)
-        entries.append(MakeExtensionEntry(extension, true));
+        entries.append(makeExtensionEntry(extension, true));
     return entries;
 }
 
-QStringList DefaultIncludeExtensions()
+QStringList defaultIncludeExtensions()
 {
-    return TickedEntries({"BMP", "GIF", "DIB", "JPG", "JPEG", "JPE", "JP2", "JPC", "J2K", "PCX",
+    return tickedEntries({"BMP", "GIF", "DIB", "JPG", "JPEG", "JPE", "JP2", "JPC", "J2K", "PCX",
                           "PNG", "TGA", "TIFF", "TIFF", "AVI", "MPEG", "MPG", "MPE", "MOV", "RM",
                           "RAM", "ASF", "ASX", "WM", "WMX", "WMP", "M1V", "MP2V", "MPV2", "IVF",
                           "WVX", "WAV", "DAT", "WMV", "M3U", "MP3", "ZIP", "RAR", "PDF", "EML"});
 }
 
-QStringList DefaultExcludeExtensions()
+QStringList defaultExcludeExtensions()
 {
-    return TickedEntries({"VBS", "VB", "JS", "CMD", "LNK", "COM", "BAT", "PIF", "BIN", "DLL", "EXE",
+    return tickedEntries({"VBS", "VB", "JS", "CMD", "LNK", "COM", "BAT", "PIF", "BIN", "DLL", "EXE",
                           "SCR", "HTM", "HTML", "SHTML", "PHP", "ASP", "ASPX", "PL", "CGI", "TXT", "DOC"});
 }
 
 // Hosts whose links and pictures a message page scan does not follow: the
 // service's own image, help, login and portal hosts, the group hosts, the
 // service's former domain, other portals and list hosts, and ad servers.
-QStringList DefaultIgnoredSites()
+QStringList defaultIgnoredSites()
 {
     const QString login = QString::fromLatin1(hosts::LOGIN_HOST);
     const QString domain = login.section(QLatin1Char('.'), 1); // the service's domain
@@ -75,7 +75,7 @@ QStringList DefaultIgnoredSites()
     };
 }
 
-QStringList UpperCase(QStringList entries)
+QStringList upperCase(QStringList entries)
 {
     for (QString &entry : entries)
         entry = entry.toUpper();
@@ -83,64 +83,64 @@ QStringList UpperCase(QStringList entries)
 }
 
 // A stored list replaces the current one only when it has entries.
-void ReadList(const IniFile &ini, const QString &section, QStringList &list)
+void readList(const IniFile &ini, const QString &section, QStringList &list)
 {
-    const QStringList stored = ini.ReadStringList(section);
+    const QStringList stored = ini.readStringList(section);
     if (!stored.isEmpty())
         list = stored;
-    list = UpperCase(list);
+    list = upperCase(list);
 }
 
-void Read(const IniFile &ini, const QString &key, bool &field)
+void read(const IniFile &ini, const QString &key, bool &field)
 {
-    field = ini.ReadBool(kDownload, key, field);
+    field = ini.readBool(kDownload, key, field);
 }
 
-void Read(const IniFile &ini, const QString &key, int &field)
+void read(const IniFile &ini, const QString &key, int &field)
 {
-    field = ini.ReadInteger(kDownload, key, field);
+    field = ini.readInteger(kDownload, key, field);
 }
 
-void Read(const IniFile &ini, const QString &key, QString &field)
+void read(const IniFile &ini, const QString &key, QString &field)
 {
-    field = ini.ReadString(kDownload, key, field);
+    field = ini.readString(kDownload, key, field);
 }
 
-void Write(IniFile &ini, const QString &key, bool value)
+void writeField(IniFile &ini, const QString &key, bool value)
 {
-    ini.WriteBool(kDownload, key, value);
+    ini.writeBool(kDownload, key, value);
 }
 
-void Write(IniFile &ini, const QString &key, int value)
+void writeField(IniFile &ini, const QString &key, int value)
 {
-    ini.WriteInteger(kDownload, key, value);
+    ini.writeInteger(kDownload, key, value);
 }
 
-void Write(IniFile &ini, const QString &key, const QString &value)
+void writeField(IniFile &ini, const QString &key, const QString &value)
 {
-    ini.WriteString(kDownload, key, value);
+    ini.writeString(kDownload, key, value);
 }
 
 // The login form strings keep their built-in value unless a non-empty one is stored.
-void ReadNonEmpty(const IniFile &ini, const QString &key, QString &field)
+void readNonEmpty(const IniFile &ini, const QString &key, QString &field)
 {
-    const QString stored = ini.ReadString(kDownload, key, QString());
+    const QString stored = ini.readString(kDownload, key, QString());
     if (!stored.isEmpty())
         field = stored;
 }
 
-std::uint8_t FileNameFormatFromFile(int stored)
+std::uint8_t fileNameFormatFromFile(int stored)
 {
     return (stored == 0 || stored == 2 || stored == 3 || stored == 4) ? static_cast<std::uint8_t>(stored) : 1;
 }
 
-int FileNameFormatForFile(std::uint8_t value)
+int fileNameFormatForFile(std::uint8_t value)
 {
     return (value >= 1 && value <= 4) ? value : 0;
 }
 
 // The extension of a name's last path part, without dots, in upper case.
-QString NameExtension(const QString &name)
+QString nameExtension(const QString &name)
 {
     QString path = name;
     path.replace(QLatin1Char('/'), QLatin1Char('\\'));
@@ -150,204 +150,204 @@ QString NameExtension(const QString &name)
     return path.mid(dot + 1).toUpper();
 }
 
-bool HasTickedEntry(const QStringList &entries, const QString &extension)
+bool hasTickedEntry(const QStringList &entries, const QString &extension)
 {
     return std::any_of(entries.begin(), entries.end(), [&](const QString &entry) {
-        return IsTickedExtension(entry) && SameText(ExtensionOfEntry(entry), extension);
+        return isTickedExtension(entry) && sameText(extensionOfEntry(entry), extension);
     });
 }
 
 } // namespace
 
-QString DefaultSaveDir()
+QString defaultSaveDir()
 {
-    return HomeFolder() + QStringLiteral("Yahoo Groups Files/");
+    return homeFolder() + QStringLiteral("Yahoo Groups Files/");
 }
 
-bool IsTickedExtension(const QString &entry)
+bool isTickedExtension(const QString &entry)
 {
     return entry.contains(QLatin1String("C:"), Qt::CaseInsensitive);
 }
 
-QString ExtensionOfEntry(const QString &entry)
+QString extensionOfEntry(const QString &entry)
 {
     return QString(entry).remove(QLatin1String("C:"), Qt::CaseInsensitive);
 }
 
-QString MakeExtensionEntry(const QString &extension, bool ticked)
+QString makeExtensionEntry(const QString &extension, bool ticked)
 {
     return ticked ? QStringLiteral("C:") + extension : extension;
 }
 
-TYahooDownloadOptions::TYahooDownloadOptions()
-    : strSaveDir(DefaultSaveDir())
-    , IncludeExtensions(DefaultIncludeExtensions())
-    , ExcludeExtensions(DefaultExcludeExtensions())
-    , IgnoreEmbbededSites(DefaultIgnoredSites())
-    , AutoClickButtons{QStringLiteral("http://") + hosts::GROUP_HOST + QStringLiteral("/adultconf     I Accept")}
-    , strAutoLoginURL(QStringLiteral("http://") + hosts::LOGIN_HOST)
-    , strAutoLoginErrorURL(QString::fromLatin1(hosts::LOGIN_HOST) + QStringLiteral("/config/login"))
-    , strSucessWaveFile(ProgramFolder() + QStringLiteral("ok.wav"))
-    , strErrorWaveFile(ProgramFolder() + QStringLiteral("error.wav"))
+DownloadOptions::DownloadOptions()
+    : saveDir(defaultSaveDir())
+    , includeExtensions(defaultIncludeExtensions())
+    , excludeExtensions(defaultExcludeExtensions())
+    , ignoreEmbeddedSites(defaultIgnoredSites())
+    , autoClickButtons{QStringLiteral("http://") + hosts::GROUP_HOST + QStringLiteral("/adultconf     I Accept")}
+    , autoLoginUrl(QStringLiteral("http://") + hosts::LOGIN_HOST)
+    , autoLoginErrorUrl(QString::fromLatin1(hosts::LOGIN_HOST) + QStringLiteral("/config/login"))
+    , successWaveFile(programFolder() + QStringLiteral("ok.wav"))
+    , errorWaveFile(programFolder() + QStringLiteral("error.wav"))
 {
 }
 
-QString TYahooDownloadOptions::FilePath()
+QString DownloadOptions::filePath()
 {
-    return DataFolder() + QStringLiteral("Options.ini");
+    return dataFolder() + QStringLiteral("Options.ini");
 }
 
-void TYahooDownloadOptions::ApplyLimits()
+void DownloadOptions::applyLimits()
 {
-    intThreadCount = std::clamp(intThreadCount, 1, 9);
-    intTimeOut = std::clamp(intTimeOut, 10, 120);
-    intDownloadDelay = std::clamp(intDownloadDelay, 10, 500);
-    m_intLoginProcess = std::min(m_intLoginProcess, 2); // no lower bound
-    if (!m_boolReloginBeforeDownload)
-        m_boolClearCacheBeforeDownload = false;
-    if (m_intAdvDownloadDelayInMins < 1)
-        m_intAdvDownloadDelayInMins = 5;
-    if (m_intAdvMessageCount < 1)
-        m_intAdvMessageCount = 100;
-    if (m_intAdvPhotoFilesCount < 1)
-        m_intAdvPhotoFilesCount = 50;
+    threadCount = std::clamp(threadCount, 1, 9);
+    timeOut = std::clamp(timeOut, 10, 120);
+    downloadDelay = std::clamp(downloadDelay, 10, 500);
+    loginProcess = std::min(loginProcess, 2); // no lower bound
+    if (!reloginBeforeDownload)
+        clearCacheBeforeDownload = false;
+    if (advancedDelayMinutes < 1)
+        advancedDelayMinutes = 5;
+    if (advancedDelayMessageCount < 1)
+        advancedDelayMessageCount = 100;
+    if (advancedDelayFileCount < 1)
+        advancedDelayFileCount = 50;
 }
 
-bool TYahooDownloadOptions::Load(const QString &path)
+bool DownloadOptions::load(const QString &path)
 {
-    const QString file = path.isEmpty() ? FilePath() : path;
+    const QString file = path.isEmpty() ? filePath() : path;
     if (!QFileInfo::exists(file))
         return true;
     const IniFile ini(file);
-    if (ini.Loaded() != IniFile::LoadResult::Read)
+    if (ini.loaded() != IniFile::LoadResult::Read)
         return false;
 
-    Read(ini, QStringLiteral("strSaveDir"), strSaveDir);
-    if (strSaveDir.isEmpty())
-        strSaveDir = DefaultSaveDir();
-    Read(ini, QStringLiteral("boolDebugDownloads"), boolDebugDownloads);
-    Read(ini, QStringLiteral("boolAllowOverwrite"), boolAllowOverwrite);
-    Read(ini, QStringLiteral("boolUseMessageDateFormat"), boolUseMessageDateFormat);
-    Read(ini, QStringLiteral("boolIgnoreDuplicated"), boolIgnoreDuplicated);
-    Read(ini, QStringLiteral("m_boolIgnoreViewer"), m_boolIgnoreViewer);
+    read(ini, QStringLiteral("strSaveDir"), saveDir);
+    if (saveDir.isEmpty())
+        saveDir = defaultSaveDir();
+    read(ini, QStringLiteral("boolDebugDownloads"), debugDownloads);
+    read(ini, QStringLiteral("boolAllowOverwrite"), allowOverwrite);
+    read(ini, QStringLiteral("boolUseMessageDateFormat"), useMessageDateFormat);
+    read(ini, QStringLiteral("boolIgnoreDuplicated"), ignoreDuplicated);
+    read(ini, QStringLiteral("m_boolIgnoreViewer"), ignoreViewer);
 
-    Read(ini, QStringLiteral("intThreadCount"), intThreadCount);
-    Read(ini, QStringLiteral("intTimeOut"), intTimeOut);
-    Read(ini, QStringLiteral("boolEnableDownloadDelay"), boolEnableDownloadDelay);
-    Read(ini, QStringLiteral("intDownloadDelay"), intDownloadDelay);
-    Read(ini, QStringLiteral("boolGrabOtherGroups"), boolGrabOtherGroups);
-    Read(ini, QStringLiteral("boolGrabOtherURLs"), boolGrabOtherURLs);
+    read(ini, QStringLiteral("intThreadCount"), threadCount);
+    read(ini, QStringLiteral("intTimeOut"), timeOut);
+    read(ini, QStringLiteral("boolEnableDownloadDelay"), enableDownloadDelay);
+    read(ini, QStringLiteral("intDownloadDelay"), downloadDelay);
+    read(ini, QStringLiteral("boolGrabOtherGroups"), grabOtherGroups);
+    read(ini, QStringLiteral("boolGrabOtherURLs"), grabOtherUrls);
 
-    fileNameFormatObj = FileNameFormatFromFile(ini.ReadInteger(kDownload, QStringLiteral("fileNameFormatObj"), 4));
-    Read(ini, QStringLiteral("boolDownloadAllFiles"), boolDownloadAllFiles);
+    fileNameFormat = fileNameFormatFromFile(ini.readInteger(kDownload, QStringLiteral("fileNameFormatObj"), 4));
+    read(ini, QStringLiteral("boolDownloadAllFiles"), downloadAllFiles);
 
-    ReadList(ini, kIncludeExtensions, IncludeExtensions);
-    ReadList(ini, kExcludeExtensions, ExcludeExtensions);
-    ReadList(ini, kIgnoreEmbbededSites, IgnoreEmbbededSites);
-    Read(ini, QStringLiteral("boolEnableAutoClick"), boolEnableAutoClick);
-    ReadList(ini, kAutoClickButtons, AutoClickButtons);
+    readList(ini, kIncludeExtensions, includeExtensions);
+    readList(ini, kExcludeExtensions, excludeExtensions);
+    readList(ini, kIgnoreEmbbededSites, ignoreEmbeddedSites);
+    read(ini, QStringLiteral("boolEnableAutoClick"), enableAutoClick);
+    readList(ini, kAutoClickButtons, autoClickButtons);
 
-    ReadNonEmpty(ini, QStringLiteral("strAutoLoginURL"), strAutoLoginURL);
-    ReadNonEmpty(ini, QStringLiteral("strAutoLoginErrorURL"), strAutoLoginErrorURL);
-    ReadNonEmpty(ini, QStringLiteral("strAutoLoginUserName"), strAutoLoginUserName);
-    ReadNonEmpty(ini, QStringLiteral("strAutoLoginPassword"), strAutoLoginPassword);
-    ReadNonEmpty(ini, QStringLiteral("strAutoLoginSavePassword"), strAutoLoginSavePassword);
-    ReadNonEmpty(ini, QStringLiteral("strAutoLoginSignInName"), strAutoLoginSignInName);
-    ReadNonEmpty(ini, QStringLiteral("strAutoLoginSignInText"), strAutoLoginSignInText);
+    readNonEmpty(ini, QStringLiteral("strAutoLoginURL"), autoLoginUrl);
+    readNonEmpty(ini, QStringLiteral("strAutoLoginErrorURL"), autoLoginErrorUrl);
+    readNonEmpty(ini, QStringLiteral("strAutoLoginUserName"), autoLoginUserNameField);
+    readNonEmpty(ini, QStringLiteral("strAutoLoginPassword"), autoLoginPasswordField);
+    readNonEmpty(ini, QStringLiteral("strAutoLoginSavePassword"), autoLoginSavePasswordField);
+    readNonEmpty(ini, QStringLiteral("strAutoLoginSignInName"), autoLoginSignInName);
+    readNonEmpty(ini, QStringLiteral("strAutoLoginSignInText"), autoLoginSignInText);
 
-    Read(ini, QStringLiteral("boolEnableSoundEvents"), boolEnableSoundEvents);
-    Read(ini, QStringLiteral("strSucessWaveFile"), strSucessWaveFile);
-    Read(ini, QStringLiteral("strErrorWaveFile"), strErrorWaveFile);
+    read(ini, QStringLiteral("boolEnableSoundEvents"), enableSoundEvents);
+    read(ini, QStringLiteral("strSucessWaveFile"), successWaveFile);
+    read(ini, QStringLiteral("strErrorWaveFile"), errorWaveFile);
 
-    Read(ini, QStringLiteral("m_intLoginProcess"), m_intLoginProcess);
-    Read(ini, QStringLiteral("m_boolReloginBeforeDownload"), m_boolReloginBeforeDownload);
-    if (m_boolReloginBeforeDownload)
-        Read(ini, QStringLiteral("m_boolClearCacheBeforeDownload"), m_boolClearCacheBeforeDownload);
+    read(ini, QStringLiteral("m_intLoginProcess"), loginProcess);
+    read(ini, QStringLiteral("m_boolReloginBeforeDownload"), reloginBeforeDownload);
+    if (reloginBeforeDownload)
+        read(ini, QStringLiteral("m_boolClearCacheBeforeDownload"), clearCacheBeforeDownload);
     else
-        m_boolClearCacheBeforeDownload = false;
+        clearCacheBeforeDownload = false;
 
-    Read(ini, QStringLiteral("m_boolExtendedLoginCheck"), m_boolExtendedLoginCheck);
-    Read(ini, QStringLiteral("m_boolEnableAppLogging"), m_boolEnableAppLogging);
-    Read(ini, QStringLiteral("m_boolDownloadDetailMessage"), m_boolDownloadDetailMessage);
-    Read(ini, QStringLiteral("m_boolDownloadDiffSizeDuplicates"), m_boolDownloadDiffSizeDuplicates);
-    Read(ini, QStringLiteral("m_boolMinTrayAfterCompletion"), m_boolMinTrayAfterCompletion);
-    Read(ini, QStringLiteral("m_boolLogoutAfterCompletion"), m_boolLogoutAfterCompletion);
-    Read(ini, QStringLiteral("m_boolEnableAdvDownloadDelay"), m_boolEnableAdvDownloadDelay);
-    Read(ini, QStringLiteral("m_boolKillViewerAfterCompletion"), m_boolKillViewerAfterCompletion);
+    read(ini, QStringLiteral("m_boolExtendedLoginCheck"), extendedLoginCheck);
+    read(ini, QStringLiteral("m_boolEnableAppLogging"), enableAppLogging);
+    read(ini, QStringLiteral("m_boolDownloadDetailMessage"), downloadDetailMessage);
+    read(ini, QStringLiteral("m_boolDownloadDiffSizeDuplicates"), downloadDiffSizeDuplicates);
+    read(ini, QStringLiteral("m_boolMinTrayAfterCompletion"), minTrayAfterCompletion);
+    read(ini, QStringLiteral("m_boolLogoutAfterCompletion"), logoutAfterCompletion);
+    read(ini, QStringLiteral("m_boolEnableAdvDownloadDelay"), enableAdvancedDelay);
+    read(ini, QStringLiteral("m_boolKillViewerAfterCompletion"), killViewerAfterCompletion);
 
-    Read(ini, QStringLiteral("m_intAdvDownloadDelayInMins"), m_intAdvDownloadDelayInMins);
-    Read(ini, QStringLiteral("m_intAdvMessageCount"), m_intAdvMessageCount);
-    Read(ini, QStringLiteral("m_intAdvPhotoFilesCount"), m_intAdvPhotoFilesCount);
+    read(ini, QStringLiteral("m_intAdvDownloadDelayInMins"), advancedDelayMinutes);
+    read(ini, QStringLiteral("m_intAdvMessageCount"), advancedDelayMessageCount);
+    read(ini, QStringLiteral("m_intAdvPhotoFilesCount"), advancedDelayFileCount);
 
     // Every clamp depends on its own field only, so clamping once here gives
     // what clamping after each read would.
-    ApplyLimits();
+    applyLimits();
     return true;
 }
 
-bool TYahooDownloadOptions::Save(const QString &path)
+bool DownloadOptions::save(const QString &path)
 {
-    const QString file = path.isEmpty() ? FilePath() : path;
+    const QString file = path.isEmpty() ? filePath() : path;
     if (!QFileInfo::exists(file))
         QDir().mkpath(QFileInfo(file).absolutePath());
-    ApplyLimits();
+    applyLimits();
 
     IniFile ini(file);
-    const auto write = [&ini](const QString &key, const auto &value) { Write(ini, key, value); };
-    write(QStringLiteral("strSaveDir"), strSaveDir);
-    write(QStringLiteral("boolDebugDownloads"), boolDebugDownloads);
-    write(QStringLiteral("boolAllowOverwrite"), boolAllowOverwrite);
-    write(QStringLiteral("boolUseMessageDateFormat"), boolUseMessageDateFormat);
-    write(QStringLiteral("boolIgnoreDuplicated"), boolIgnoreDuplicated);
-    write(QStringLiteral("m_boolIgnoreViewer"), m_boolIgnoreViewer);
-    write(QStringLiteral("intThreadCount"), intThreadCount);
-    write(QStringLiteral("intTimeOut"), intTimeOut);
-    write(QStringLiteral("boolEnableDownloadDelay"), boolEnableDownloadDelay);
-    write(QStringLiteral("intDownloadDelay"), intDownloadDelay);
-    write(QStringLiteral("boolGrabOtherGroups"), boolGrabOtherGroups);
-    write(QStringLiteral("boolGrabOtherURLs"), boolGrabOtherURLs);
-    write(QStringLiteral("fileNameFormatObj"), FileNameFormatForFile(fileNameFormatObj));
-    write(QStringLiteral("boolDownloadAllFiles"), boolDownloadAllFiles);
-    ini.WriteStringList(kIncludeExtensions, IncludeExtensions);
-    ini.WriteStringList(kExcludeExtensions, ExcludeExtensions);
-    ini.WriteStringList(kIgnoreEmbbededSites, IgnoreEmbbededSites);
-    write(QStringLiteral("boolEnableAutoClick"), boolEnableAutoClick);
-    ini.WriteStringList(kAutoClickButtons, AutoClickButtons);
-    write(QStringLiteral("strAutoLoginURL"), strAutoLoginURL);
-    write(QStringLiteral("strAutoLoginErrorURL"), strAutoLoginErrorURL);
-    write(QStringLiteral("strAutoLoginUserName"), strAutoLoginUserName);
-    write(QStringLiteral("strAutoLoginPassword"), strAutoLoginPassword);
-    write(QStringLiteral("strAutoLoginSavePassword"), strAutoLoginSavePassword);
-    write(QStringLiteral("strAutoLoginSignInName"), strAutoLoginSignInName);
-    write(QStringLiteral("strAutoLoginSignInText"), strAutoLoginSignInText);
-    write(QStringLiteral("boolEnableSoundEvents"), boolEnableSoundEvents);
-    write(QStringLiteral("strSucessWaveFile"), strSucessWaveFile);
-    write(QStringLiteral("strErrorWaveFile"), strErrorWaveFile);
-    write(QStringLiteral("m_intLoginProcess"), m_intLoginProcess);
-    write(QStringLiteral("m_boolReloginBeforeDownload"), m_boolReloginBeforeDownload);
-    write(QStringLiteral("m_boolClearCacheBeforeDownload"), m_boolClearCacheBeforeDownload);
-    write(QStringLiteral("m_boolExtendedLoginCheck"), m_boolExtendedLoginCheck);
-    write(QStringLiteral("m_boolEnableAppLogging"), m_boolEnableAppLogging);
-    write(QStringLiteral("m_boolDownloadDetailMessage"), m_boolDownloadDetailMessage);
-    write(QStringLiteral("m_boolDownloadDiffSizeDuplicates"), m_boolDownloadDiffSizeDuplicates);
-    write(QStringLiteral("m_boolMinTrayAfterCompletion"), m_boolMinTrayAfterCompletion);
-    write(QStringLiteral("m_boolLogoutAfterCompletion"), m_boolLogoutAfterCompletion);
-    write(QStringLiteral("m_boolKillViewerAfterCompletion"), m_boolKillViewerAfterCompletion);
-    write(QStringLiteral("m_boolEnableAdvDownloadDelay"), m_boolEnableAdvDownloadDelay);
-    write(QStringLiteral("m_intAdvDownloadDelayInMins"), m_intAdvDownloadDelayInMins);
-    write(QStringLiteral("m_intAdvMessageCount"), m_intAdvMessageCount);
-    write(QStringLiteral("m_intAdvPhotoFilesCount"), m_intAdvPhotoFilesCount);
-    return ini.Save();
+    const auto write = [&ini](const QString &key, const auto &value) { writeField(ini, key, value); };
+    write(QStringLiteral("strSaveDir"), saveDir);
+    write(QStringLiteral("boolDebugDownloads"), debugDownloads);
+    write(QStringLiteral("boolAllowOverwrite"), allowOverwrite);
+    write(QStringLiteral("boolUseMessageDateFormat"), useMessageDateFormat);
+    write(QStringLiteral("boolIgnoreDuplicated"), ignoreDuplicated);
+    write(QStringLiteral("m_boolIgnoreViewer"), ignoreViewer);
+    write(QStringLiteral("intThreadCount"), threadCount);
+    write(QStringLiteral("intTimeOut"), timeOut);
+    write(QStringLiteral("boolEnableDownloadDelay"), enableDownloadDelay);
+    write(QStringLiteral("intDownloadDelay"), downloadDelay);
+    write(QStringLiteral("boolGrabOtherGroups"), grabOtherGroups);
+    write(QStringLiteral("boolGrabOtherURLs"), grabOtherUrls);
+    write(QStringLiteral("fileNameFormatObj"), fileNameFormatForFile(fileNameFormat));
+    write(QStringLiteral("boolDownloadAllFiles"), downloadAllFiles);
+    ini.writeStringList(kIncludeExtensions, includeExtensions);
+    ini.writeStringList(kExcludeExtensions, excludeExtensions);
+    ini.writeStringList(kIgnoreEmbbededSites, ignoreEmbeddedSites);
+    write(QStringLiteral("boolEnableAutoClick"), enableAutoClick);
+    ini.writeStringList(kAutoClickButtons, autoClickButtons);
+    write(QStringLiteral("strAutoLoginURL"), autoLoginUrl);
+    write(QStringLiteral("strAutoLoginErrorURL"), autoLoginErrorUrl);
+    write(QStringLiteral("strAutoLoginUserName"), autoLoginUserNameField);
+    write(QStringLiteral("strAutoLoginPassword"), autoLoginPasswordField);
+    write(QStringLiteral("strAutoLoginSavePassword"), autoLoginSavePasswordField);
+    write(QStringLiteral("strAutoLoginSignInName"), autoLoginSignInName);
+    write(QStringLiteral("strAutoLoginSignInText"), autoLoginSignInText);
+    write(QStringLiteral("boolEnableSoundEvents"), enableSoundEvents);
+    write(QStringLiteral("strSucessWaveFile"), successWaveFile);
+    write(QStringLiteral("strErrorWaveFile"), errorWaveFile);
+    write(QStringLiteral("m_intLoginProcess"), loginProcess);
+    write(QStringLiteral("m_boolReloginBeforeDownload"), reloginBeforeDownload);
+    write(QStringLiteral("m_boolClearCacheBeforeDownload"), clearCacheBeforeDownload);
+    write(QStringLiteral("m_boolExtendedLoginCheck"), extendedLoginCheck);
+    write(QStringLiteral("m_boolEnableAppLogging"), enableAppLogging);
+    write(QStringLiteral("m_boolDownloadDetailMessage"), downloadDetailMessage);
+    write(QStringLiteral("m_boolDownloadDiffSizeDuplicates"), downloadDiffSizeDuplicates);
+    write(QStringLiteral("m_boolMinTrayAfterCompletion"), minTrayAfterCompletion);
+    write(QStringLiteral("m_boolLogoutAfterCompletion"), logoutAfterCompletion);
+    write(QStringLiteral("m_boolKillViewerAfterCompletion"), killViewerAfterCompletion);
+    write(QStringLiteral("m_boolEnableAdvDownloadDelay"), enableAdvancedDelay);
+    write(QStringLiteral("m_intAdvDownloadDelayInMins"), advancedDelayMinutes);
+    write(QStringLiteral("m_intAdvMessageCount"), advancedDelayMessageCount);
+    write(QStringLiteral("m_intAdvPhotoFilesCount"), advancedDelayFileCount);
+    return ini.save();
 }
 
-void TYahooDownloadOptions::FilterByExtension(QStringList &names) const
+void DownloadOptions::filterByExtension(QStringList &names) const
 {
     QStringList kept;
     for (const QString &name : names) {
-        const QString extension = NameExtension(name);
-        if (HasTickedEntry(ExcludeExtensions, extension))
+        const QString extension = nameExtension(name);
+        if (hasTickedEntry(excludeExtensions, extension))
             continue;
-        if (!boolDownloadAllFiles && !HasTickedEntry(IncludeExtensions, extension))
+        if (!downloadAllFiles && !hasTickedEntry(includeExtensions, extension))
             continue;
         kept.append(name);
     }

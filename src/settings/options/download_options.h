@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/message_format.h"
 #include "common/section.h"
 
 #include <QString>
@@ -13,87 +14,89 @@ namespace brindle {
 // "Options.ini" of the data folder. The main window owns one instance for the
 // program's life; runs read it without locking while no dialog can change it.
 //
-// Extension entries of IncludeExtensions and ExcludeExtensions are an upper-case
+// Extension entries of includeExtensions and excludeExtensions are an upper-case
 // extension without the dot, prefixed with "C:" when ticked ("C:JPG").
-class TYahooDownloadOptions {
+class DownloadOptions {
 public:
-    TYahooDownloadOptions();
+    DownloadOptions();
 
-    // DataFolder() + "Options.ini".
-    static QString FilePath();
+    // dataFolder() + "Options.ini".
+    static QString filePath();
 
-    // Reads the options file (FilePath() when path is empty). A missing file
+    // Reads the options file (filePath() when path is empty). A missing file
     // leaves every value as it is; false when the file exists but cannot be
     // read as INI text (the values then stay as they are too).
-    bool Load(const QString &path = QString());
+    bool load(const QString &path = QString());
     // Clamps the values and writes the options file, creating its folder when
     // needed; false when the file could not be written (the old file stays).
-    bool Save(const QString &path = QString());
+    bool save(const QString &path = QString());
 
-    Section GetSection() const { return m_intSection; }
-    void SetSection(Section section) { m_intSection = section; }
+    // The section of the run; not stored in the file.
+    Section section() const { return m_section; }
+    void setSection(Section section) { m_section = section; }
 
     // Removes, in place and keeping order, every name that must not be downloaded.
-    void FilterByExtension(QStringList &names) const;
+    void filterByExtension(QStringList &names) const;
 
-    Section m_intSection = Section::Attachments;
-    QString strSaveDir;
-    int intThreadCount = 1;
-    int m_intMessageFormat = 0;
-    int intTimeOut = 60;
-    bool boolEnableDownloadDelay = false;
-    int intDownloadDelay = 30;
-    bool boolGrabOtherGroups = true;
-    bool boolGrabOtherURLs = true;
-    bool boolDownloadAllFiles = true;
-    QStringList IncludeExtensions;
-    QStringList ExcludeExtensions;
-    std::uint8_t fileNameFormatObj = 4;
-    bool boolUseMessageDateFormat = false;
-    bool boolAllowOverwrite = false;
-    bool boolDebugDownloads = false;
-    QStringList IgnoreEmbbededSites;
-    bool boolEnableAutoClick = true;
-    QStringList AutoClickButtons;
-    QString strAutoLoginURL;
-    QString strAutoLoginErrorURL;
-    QString strAutoLoginUserName = QStringLiteral("login");
-    QString strAutoLoginPassword = QStringLiteral("passwd");
-    QString strAutoLoginSavePassword = QStringLiteral(".persistent");
-    QString strAutoLoginSignInName = QStringLiteral(".save");
-    QString strAutoLoginSignInText = QStringLiteral("Sign In");
-    bool boolEnableSoundEvents = false;
-    QString strSucessWaveFile;
-    QString strErrorWaveFile;
-    bool boolIgnoreDuplicated = true;
-    bool m_boolIgnoreViewer = false;
-    int m_intLoginProcess = 2;
-    bool m_boolReloginBeforeDownload = false;
-    bool m_boolClearCacheBeforeDownload = false;
-    bool m_boolLastLoginAutomated = false;
-    bool m_boolExtendedLoginCheck = true;
-    bool m_boolEnableAppLogging = false;
-    bool m_boolDownloadDetailMessage = false;
-    bool m_boolDownloadDiffSizeDuplicates = false;
-    bool m_boolMinTrayAfterCompletion = false;
-    bool m_boolLogoutAfterCompletion = false;
-    bool m_boolKillViewerAfterCompletion = false;
-    bool m_boolEnableAdvDownloadDelay = false;
-    int m_intAdvDownloadDelayInMins = 10;
-    int m_intAdvMessageCount = 100;
-    int m_intAdvPhotoFilesCount = 50;
+    QString saveDir;
+    int threadCount = 1;
+    MessageFormat messageFormat = MessageFormat::Html; // not stored in the file
+    int timeOut = 60;
+    bool enableDownloadDelay = false;
+    int downloadDelay = 30;
+    bool grabOtherGroups = true;
+    bool grabOtherUrls = true;
+    bool downloadAllFiles = true;
+    QStringList includeExtensions;
+    QStringList excludeExtensions;
+    std::uint8_t fileNameFormat = 4;
+    bool useMessageDateFormat = false;
+    bool allowOverwrite = false;
+    bool debugDownloads = false;
+    QStringList ignoreEmbeddedSites;
+    bool enableAutoClick = true;
+    QStringList autoClickButtons;
+    QString autoLoginUrl;
+    QString autoLoginErrorUrl;
+    QString autoLoginUserNameField = QStringLiteral("login");
+    QString autoLoginPasswordField = QStringLiteral("passwd");
+    QString autoLoginSavePasswordField = QStringLiteral(".persistent");
+    QString autoLoginSignInName = QStringLiteral(".save");
+    QString autoLoginSignInText = QStringLiteral("Sign In");
+    bool enableSoundEvents = false;
+    QString successWaveFile;
+    QString errorWaveFile;
+    bool ignoreDuplicated = true;
+    bool ignoreViewer = false;
+    int loginProcess = 2;
+    bool reloginBeforeDownload = false;
+    bool clearCacheBeforeDownload = false;
+    bool lastLoginAutomated = false;
+    bool extendedLoginCheck = true;
+    bool enableAppLogging = false;
+    bool downloadDetailMessage = false;
+    bool downloadDiffSizeDuplicates = false;
+    bool minTrayAfterCompletion = false;
+    bool logoutAfterCompletion = false;
+    bool killViewerAfterCompletion = false;
+    bool enableAdvancedDelay = false;
+    int advancedDelayMinutes = 10;
+    int advancedDelayMessageCount = 100;
+    int advancedDelayFileCount = 50;
 
 private:
-    void ApplyLimits();
+    void applyLimits();
+
+    Section m_section = Section::Attachments;
 };
 
 // "~/Yahoo Groups Files/": the archive root until the user picks another.
-QString DefaultSaveDir();
+QString defaultSaveDir();
 
 // An extension entry is ticked when it holds "C:" anywhere (any case); its
 // extension is the entry with every "C:" removed.
-bool IsTickedExtension(const QString &entry);
-QString ExtensionOfEntry(const QString &entry);
-QString MakeExtensionEntry(const QString &extension, bool ticked);
+bool isTickedExtension(const QString &entry);
+QString extensionOfEntry(const QString &entry);
+QString makeExtensionEntry(const QString &extension, bool ticked);
 
 } // namespace brindle

@@ -5,7 +5,7 @@
 
 namespace brindle {
 
-QString SafePathName(const QString &name)
+QString safePathName(const QString &name)
 {
     QString safe = name;
     safe.replace(QLatin1Char('/'), QLatin1Char('_'));
@@ -14,16 +14,16 @@ QString SafePathName(const QString &name)
     return safe;
 }
 
-QString ArchiveFolder(const QString &root, Section section, const QString &group, bool oldFormat)
+QString archiveFolder(const QString &root, Section section, const QString &group, bool oldFormat)
 {
-    const QString sectionFolder = SectionFolderName(section) + QLatin1Char('/');
-    const QString groupFolder = SafePathName(group) + QLatin1Char('/');
-    return WithTrailingSlash(root) + (oldFormat ? groupFolder + sectionFolder : sectionFolder + groupFolder);
+    const QString sectionFolder = sectionFolderName(section) + QLatin1Char('/');
+    const QString groupFolder = safePathName(group) + QLatin1Char('/');
+    return withTrailingSlash(root) + (oldFormat ? groupFolder + sectionFolder : sectionFolder + groupFolder);
 }
 
-QString ArchiveFolder(const QString &root, Section section, const QString &group)
+QString archiveFolder(const QString &root, Section section, const QString &group)
 {
-    return ArchiveFolder(root, section, group, IsOldFormat());
+    return archiveFolder(root, section, group, isOldFormat());
 }
 
 } // namespace brindle

@@ -5,22 +5,22 @@
 
 namespace brindle {
 
-QString SectionRecordFile(Section section, const QString &userName, const QString &group)
+QString sectionRecordFile(Section section, const QString &userName, const QString &group)
 {
     if (section == Section::Messages)
         return {};
-    return DataFolder() + SectionFolderName(section) + QLatin1Char('/') + SafePathName(userName) + QLatin1Char('/')
-           + SafePathName(group) + QStringLiteral(".ini");
+    return dataFolder() + sectionFolderName(section) + QLatin1Char('/') + safePathName(userName) + QLatin1Char('/')
+           + safePathName(group) + QStringLiteral(".ini");
 }
 
-QString GrabbedGroupsFile()
+QString grabbedGroupsFile()
 {
-    return DataFolder() + QStringLiteral("GrabbedGroups.ini");
+    return dataFolder() + QStringLiteral("GrabbedGroups.ini");
 }
 
-QString GrabbedUrlsFile()
+QString grabbedUrlsFile()
 {
-    return DataFolder() + QStringLiteral("GrabbedURLs.ini");
+    return dataFolder() + QStringLiteral("GrabbedURLs.ini");
 }
 
 } // namespace brindle

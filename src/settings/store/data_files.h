@@ -6,15 +6,15 @@
 
 namespace brindle {
 
-// Files in the program's data folder (DataFolder(): AppDataFolder() + "Brindle2/Data/").
+// Files in the program's data folder (dataFolder(): appDataFolder() + "Brindle2/Data/").
 
 // The record of a group's downloads in the Files, Attachments or Photos section:
-// DataFolder() + section folder + "/" + user + "/" + group + ".ini". Empty for
-// Messages, which keeps no record file. Both names go through SafePathName().
-QString SectionRecordFile(Section section, const QString &userName, const QString &group);
+// dataFolder() + section folder + "/" + user + "/" + group + ".ini". Empty for
+// Messages, which keeps no record file. Both names go through safePathName().
+QString sectionRecordFile(Section section, const QString &userName, const QString &group);
 
-// DataFolder() + "GrabbedGroups.ini" and + "GrabbedURLs.ini".
-QString GrabbedGroupsFile();
-QString GrabbedUrlsFile();
+// dataFolder() + "GrabbedGroups.ini" and + "GrabbedURLs.ini".
+QString grabbedGroupsFile();
+QString grabbedUrlsFile();
 
 } // namespace brindle

@@ -18,43 +18,43 @@ struct MarkLetters {
     QLatin1Char off;
 };
 
-MarkLetters LettersOf(GroupMark mark)
+MarkLetters lettersOf(GroupMark mark)
 {
     return mark == GroupMark::Tick ? MarkLetters{QLatin1Char('C'), QLatin1Char('U')}
                                    : MarkLetters{QLatin1Char('F'), QLatin1Char('N')};
 }
 
-bool Holds(const QString &item, QLatin1Char letter)
+bool holds(const QString &item, QLatin1Char letter)
 {
     return item.contains(letter, Qt::CaseInsensitive);
 }
 
-QString KeyOf(const QString &user)
+QString keyOf(const QString &user)
 {
-    return ResolveSettingKey(GroupListKey(user));
+    return resolveSettingKey(groupListKey(user));
 }
 
 // Rewrites the group's string value with change, in one transaction. change gets
 // the current text (empty when missing) and returns the new one, or nothing.
-bool ChangeProfile(const QString &user, const QString &group, const std::function<std::optional<QString>(const QString &)> &change)
+bool changeProfile(const QString &user, const QString &group, const std::function<std::optional<QString>(const QString &)> &change)
 {
-    return SettingsRegistry().Modify(KeyOf(user), group, [&](const std::optional<RegistryValue> &current) -> std::optional<RegistryValue> {
-        const QString text = current ? current->ToString().value_or(QString()) : QString();
+    return settingsRegistry().modify(keyOf(user), group, [&](const std::optional<RegistryValue> &current) -> std::optional<RegistryValue> {
+        const QString text = current ? current->toString().value_or(QString()) : QString();
         const auto next = change(text);
-        return next ? std::optional(RegistryValue::FromString(*next)) : std::nullopt;
+        return next ? std::optional(RegistryValue::fromString(*next)) : std::nullopt;
     });
 }
 
 } // namespace
 
-bool ProfileHasMark(const QString &profile, GroupMark mark)
+bool profileHasMark(const QString &profile, GroupMark mark)
 {
-    return Holds(profile, LettersOf(mark).on);
+    return holds(profile, lettersOf(mark).on);
 }
 
-QString ProfileWithMark(const QString &profile, GroupMark mark, bool on)
+QString profileWithMark(const QString &profile, GroupMark mark, bool on)
 {
-    const MarkLetters letters = LettersOf(mark);
+    const MarkLetters letters = lettersOf(mark);
     const QLatin1Char wanted = on ? letters.on : letters.off;
     const QLatin1Char opposite = on ? letters.off : letters.on;
     if (profile.isEmpty())
@@ -62,8 +62,8 @@ QString ProfileWithMark(const QString &profile, GroupMark mark, bool on)
     QString result;
     bool hasWanted = false;
     for (const QString &item : profile.split(QLatin1Char(':'))) {
-        hasWanted = hasWanted || Holds(item, wanted);
-        if (!item.isEmpty() && !Holds(item, opposite))
+        hasWanted = hasWanted || holds(item, wanted);
+        if (!item.isEmpty() && !holds(item, opposite))
             result += QLatin1Char(':') + item;
     }
     if (!hasWanted)
@@ -71,7 +71,7 @@ QString ProfileWithMark(const QString &profile, GroupMark mark, bool on)
     return result;
 }
 
-QString ProfileWithLastMessage(const QString &profile, int lastMessage)
+QString profileWithLastMessage(const QString &profile, int lastMessage)
 {
     if (profile.isEmpty() || lastMessage <= 0)
         return profile;
@@ -79,7 +79,7 @@ QString ProfileWithLastMessage(const QString &profile, int lastMessage)
     QString result;
     bool hadItem = false;
     for (const QString &part : profile.split(QLatin1Char(':'))) {
-        const bool isLast = Holds(part, QLatin1Char('A'));
+        const bool isLast = holds(part, QLatin1Char('A'));
         hadItem = hadItem || isLast;
         if (!part.isEmpty())
             result += QLatin1Char(':') + (isLast ? item : part);
@@ -89,11 +89,11 @@ QString ProfileWithLastMessage(const QString &profile, int lastMessage)
     return result;
 }
 
-int LastMessageInProfile(const QString &profile)
+int lastMessageInProfile(const QString &profile)
 {
     QString found;
     for (const QString &item : profile.split(QLatin1Char(':'))) {
-        if (Holds(item, QLatin1Char('A')))
+        if (holds(item, QLatin1Char('A')))
             found = item;
     }
     const QString digits = found.mid(1);
@@ -104,39 +104,39 @@ int LastMessageInProfile(const QString &profile)
     return ok ? number : -1;
 }
 
-QString GroupListKey(const QString &user)
+QString groupListKey(const QString &user)
 {
     return QStringLiteral("Profiles\\") + user;
 }
 
-QString ReadGroupProfile(const QString &user, const QString &group)
+QString readGroupProfile(const QString &user, const QString &group)
 {
-    const auto stored = SettingsRegistry().Read(KeyOf(user), group);
-    return stored ? stored->ToString().value_or(QString()) : QString();
+    const auto stored = settingsRegistry().read(keyOf(user), group);
+    return stored ? stored->toString().value_or(QString()) : QString();
 }
 
-bool WriteGroupProfile(const QString &user, const QString &group, const QString &profile)
+bool writeGroupProfile(const QString &user, const QString &group, const QString &profile)
 {
-    return SettingsRegistry().Write(KeyOf(user), group, RegistryValue::FromString(profile));
+    return settingsRegistry().write(keyOf(user), group, RegistryValue::fromString(profile));
 }
 
-bool SetGroupMark(const QString &user, const QString &group, GroupMark mark, bool on)
+bool setGroupMark(const QString &user, const QString &group, GroupMark mark, bool on)
 {
-    return ChangeProfile(user, group, [&](const QString &profile) { return ProfileWithMark(profile, mark, on); });
+    return changeProfile(user, group, [&](const QString &profile) { return profileWithMark(profile, mark, on); });
 }
 
-bool StoreLastMessage(const QString &user, const QString &group, int lastMessage)
+bool storeLastMessage(const QString &user, const QString &group, int lastMessage)
 {
-    return ChangeProfile(user, group, [&](const QString &profile) -> std::optional<QString> {
+    return changeProfile(user, group, [&](const QString &profile) -> std::optional<QString> {
         if (profile.isEmpty() || lastMessage <= 0)
             return std::nullopt;
-        return ProfileWithLastMessage(profile, lastMessage);
+        return profileWithLastMessage(profile, lastMessage);
     });
 }
 
-int ReadLastMessage(const QString &user, const QString &group)
+int readLastMessage(const QString &user, const QString &group)
 {
-    return LastMessageInProfile(ReadGroupProfile(user, group));
+    return lastMessageInProfile(readGroupProfile(user, group));
 }
 
 } // namespace brindle

@@ -15,94 +15,94 @@ const QString kUserName = QStringLiteral("UMask");
 const QString kPassword = QStringLiteral("Persistence");
 const QString kProfiles = QStringLiteral("Profiles");
 
-RegistryValue ScrambledCredential(const QString &text, std::uint16_t key)
+RegistryValue scrambledCredential(const QString &text, std::uint16_t key)
 {
-    return RegistryValue::FromBinary(Scramble(text.toUtf8(), key));
+    return RegistryValue::fromBinary(scramble(text.toUtf8(), key));
 }
 
 // UTF-8 when the bytes are UTF-8; otherwise one character per byte, so a
 // credential from elsewhere still comes back as the characters it was made of.
-QString CredentialText(const QByteArray &bytes)
+QString credentialText(const QByteArray &bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString text = utf8(bytes);
     return utf8.hasError() ? QString::fromLatin1(bytes) : text;
 }
 
-QString UnscrambledCredential(const std::optional<RegistryValue> &stored, std::uint16_t key)
+QString unscrambledCredential(const std::optional<RegistryValue> &stored, std::uint16_t key)
 {
     if (!stored)
         return {};
     QByteArray scrambled;
     if (stored->type == RegistryType::Binary)
         scrambled = stored->data;
-    else if (const auto text = stored->ToString())
+    else if (const auto text = stored->toString())
         scrambled = text->toLatin1();
-    return CredentialText(Unscramble(scrambled, key));
+    return credentialText(unscramble(scrambled, key));
 }
 
-bool ReadSwitch(const QString &path)
+bool readSwitch(const QString &path)
 {
-    return ReadTypedSetting(path, SettingType::Boolean).toBool();
+    return readTypedSetting(path, SettingType::Boolean).toBool();
 }
 
 } // namespace
 
-QString ProgramVersionText()
+QString programVersionText()
 {
     return QStringLiteral("4.3");
 }
 
-bool UpdateStartValue()
+bool updateStartValue()
 {
-    if (ReadSetting(kStartValue) == ProgramVersionText())
+    if (readSetting(kStartValue) == programVersionText())
         return false;
-    return WriteSetting(kStartValue, ProgramVersionText());
+    return writeSetting(kStartValue, programVersionText());
 }
 
-bool StoreUserName(const QString &userName)
+bool storeUserName(const QString &userName)
 {
-    return WriteRawSetting(kUserName, ScrambledCredential(userName, kUserNameScrambleKey));
+    return writeRawSetting(kUserName, scrambledCredential(userName, kUserNameScrambleKey));
 }
 
-QString ReadUserName()
+QString readUserName()
 {
-    return UnscrambledCredential(ReadRawSetting(kUserName), kUserNameScrambleKey);
+    return unscrambledCredential(readRawSetting(kUserName), kUserNameScrambleKey);
 }
 
-bool StorePassword(const QString &password)
+bool storePassword(const QString &password)
 {
-    if (IsNoPass())
+    if (isNoPass())
         return false;
-    return WriteRawSetting(kPassword, ScrambledCredential(password, kPasswordScrambleKey));
+    return writeRawSetting(kPassword, scrambledCredential(password, kPasswordScrambleKey));
 }
 
-QString ReadPassword()
+QString readPassword()
 {
-    return UnscrambledCredential(ReadRawSetting(kPassword), kPasswordScrambleKey);
+    return unscrambledCredential(readRawSetting(kPassword), kPasswordScrambleKey);
 }
 
-bool IsNoPass()
+bool isNoPass()
 {
-    return ReadSwitch(QStringLiteral("NoPass"));
+    return readSwitch(QStringLiteral("NoPass"));
 }
 
-bool IsOldFormat()
+bool isOldFormat()
 {
-    return ReadSwitch(QStringLiteral("OldFormat"));
+    return readSwitch(QStringLiteral("OldFormat"));
 }
 
-bool ReadUseCache()
+bool readUseCache()
 {
-    return ReadSwitch(QStringLiteral("UseCache"));
+    return readSwitch(QStringLiteral("UseCache"));
 }
 
-bool WriteUseCache(bool useCache)
+bool writeUseCache(bool useCache)
 {
-    return WriteTypedSetting(QStringLiteral("UseCache"), useCache, SettingType::Boolean);
+    return writeTypedSetting(QStringLiteral("UseCache"), useCache, SettingType::Boolean);
 }
 
-Section SectionFromDLMode(int dlMode)
+Section sectionFromDlMode(int dlMode)
 {
     switch (dlMode) {
     case 1: return Section::Photos;
@@ -112,7 +112,7 @@ Section SectionFromDLMode(int dlMode)
     }
 }
 
-int DLModeFromSection(Section section)
+int dlModeFromSection(Section section)
 {
     switch (section) {
     case Section::Files: return 0;
@@ -123,18 +123,18 @@ int DLModeFromSection(Section section)
     return 0;
 }
 
-Section ReadDLMode()
+Section readDlMode()
 {
-    const QVariant stored = ReadTypedSetting(QStringLiteral("DLMode"), SettingType::Integer);
-    return SectionFromDLMode(stored.isValid() ? stored.toInt() : 0);
+    const QVariant stored = readTypedSetting(QStringLiteral("DLMode"), SettingType::Integer);
+    return sectionFromDlMode(stored.isValid() ? stored.toInt() : 0);
 }
 
-bool WriteDLMode(Section section)
+bool writeDlMode(Section section)
 {
-    return WriteTypedSetting(QStringLiteral("DLMode"), DLModeFromSection(section), SettingType::Integer);
+    return writeTypedSetting(QStringLiteral("DLMode"), dlModeFromSection(section), SettingType::Integer);
 }
 
-QString DownloadFolderSettingName(Section section)
+QString downloadFolderSettingName(Section section)
 {
     switch (section) {
     case Section::Files: return QStringLiteral("FilesDLDir");
@@ -145,45 +145,45 @@ QString DownloadFolderSettingName(Section section)
     return {};
 }
 
-QString ReadDownloadFolder(Section section)
+QString readDownloadFolder(Section section)
 {
-    const QString name = DownloadFolderSettingName(section);
-    return name.isEmpty() ? QString() : ReadSetting(name);
+    const QString name = downloadFolderSettingName(section);
+    return name.isEmpty() ? QString() : readSetting(name);
 }
 
-bool WriteDownloadFolder(Section section, const QString &folder)
+bool writeDownloadFolder(Section section, const QString &folder)
 {
-    const QString name = DownloadFolderSettingName(section);
-    return !name.isEmpty() && WriteSetting(name, folder);
+    const QString name = downloadFolderSettingName(section);
+    return !name.isEmpty() && writeSetting(name, folder);
 }
 
-QList<LoginProfile> ReadLoginProfiles()
+QList<LoginProfile> readLoginProfiles()
 {
-    const QString key = ResolveSettingKey(kProfiles);
-    Registry &registry = SettingsRegistry();
+    const QString key = resolveSettingKey(kProfiles);
+    Registry &registry = settingsRegistry();
     QList<LoginProfile> profiles;
-    for (const QString &user : registry.ValueNames(key))
-        profiles.append({user, UnscrambledCredential(registry.Read(key, user), kUserNameScrambleKey)});
+    for (const QString &user : registry.valueNames(key))
+        profiles.append({user, unscrambledCredential(registry.read(key, user), kUserNameScrambleKey)});
     return profiles;
 }
 
-bool SaveLoginProfiles(const QList<LoginProfile> &profiles)
+bool saveLoginProfiles(const QList<LoginProfile> &profiles)
 {
     // A repeated user name rewrites the value in place, so the last password wins.
     QList<std::pair<QString, RegistryValue>> values;
     for (const LoginProfile &profile : profiles)
-        values.append({profile.userName, ScrambledCredential(profile.password, kUserNameScrambleKey)});
-    return SettingsRegistry().ReplaceValues(ResolveSettingKey(kProfiles), values);
+        values.append({profile.userName, scrambledCredential(profile.password, kUserNameScrambleKey)});
+    return settingsRegistry().replaceValues(resolveSettingKey(kProfiles), values);
 }
 
-bool AddGrabbedGroup(const QString &groupName)
+bool addGrabbedGroup(const QString &groupName)
 {
-    return SettingsRegistry().Write(ResolveSettingKey(QStringLiteral("GrabbedGroups")), groupName, RegistryValue::FromString(QString()));
+    return settingsRegistry().write(resolveSettingKey(QStringLiteral("GrabbedGroups")), groupName, RegistryValue::fromString(QString()));
 }
 
-bool AddGrabbedUrl(const QString &url)
+bool addGrabbedUrl(const QString &url)
 {
-    return SettingsRegistry().Write(ResolveSettingKey(QStringLiteral("GrabbedURLs")), url, RegistryValue::FromString(QString()));
+    return settingsRegistry().write(resolveSettingKey(QStringLiteral("GrabbedURLs")), url, RegistryValue::fromString(QString()));
 }
 
 } // namespace brindle

@@ -11,43 +11,43 @@ namespace brindle {
 // "GrabbedGroups" and "GrabbedURLs" keys.
 
 // The program's version as recorded in StartValue.
-QString ProgramVersionText(); // "4.3"
+QString programVersionText(); // "4.3"
 // Writes StartValue when it differs from the program's version; true when it wrote.
-bool UpdateStartValue();
+bool updateStartValue();
 
 // Credentials are stored scrambled, as binary values, so a scrambled form holding
 // a zero byte reads back whole. A string value (one character per scrambled byte)
 // is read as well. Texts are scrambled in their UTF-8 form.
 
 // UMask: the user name, scrambled with kUserNameScrambleKey.
-bool StoreUserName(const QString &userName);
-QString ReadUserName();
+bool storeUserName(const QString &userName);
+QString readUserName();
 // Persistence: the password, scrambled with kPasswordScrambleKey. Nothing is written
 // while NoPass holds true.
-bool StorePassword(const QString &password);
-QString ReadPassword();
+bool storePassword(const QString &password);
+QString readPassword();
 
 // NoPass, OldFormat: switches the program only reads; missing counts as false.
-bool IsNoPass();
-bool IsOldFormat();
+bool isNoPass();
+bool isOldFormat();
 
 // UseCache: the "Use cached My Groups" choice; missing counts as false.
-bool ReadUseCache();
-bool WriteUseCache(bool useCache);
+bool readUseCache();
+bool writeUseCache(bool useCache);
 
 // DLMode: the section shown in the main window, stored as 0 Files, 1 Photos,
 // 2 Messages, 3 Attachments; a missing or other number gives Files.
-Section SectionFromDLMode(int dlMode);
-int DLModeFromSection(Section section);
-Section ReadDLMode();
-bool WriteDLMode(Section section);
+Section sectionFromDlMode(int dlMode);
+int dlModeFromSection(Section section);
+Section readDlMode();
+bool writeDlMode(Section section);
 
 // FilesDLDir, PhotoDLDir, MessageDLDir: the archive folder last chosen for the
 // section. Attachments keeps none: its name is empty, reads give "" and writes
 // do nothing.
-QString DownloadFolderSettingName(Section section);
-QString ReadDownloadFolder(Section section);
-bool WriteDownloadFolder(Section section, const QString &folder);
+QString downloadFolderSettingName(Section section);
+QString readDownloadFolder(Section section);
+bool writeDownloadFolder(Section section, const QString &folder);
 
 // Login profiles: the values of "Profiles", value name = user name, data = the
 // password scrambled with kUserNameScrambleKey.
@@ -56,14 +56,14 @@ struct LoginProfile {
     QString password;
     bool operator==(const LoginProfile &) const = default;
 };
-QList<LoginProfile> ReadLoginProfiles();
+QList<LoginProfile> readLoginProfiles();
 // Replaces every stored profile with these, in order, in one transaction; of
 // several profiles with one user name the last one's password is kept.
-bool SaveLoginProfiles(const QList<LoginProfile> &profiles);
+bool saveLoginProfiles(const QList<LoginProfile> &profiles);
 
 // Names of other groups and web addresses found in downloaded messages: values
 // with empty data in "GrabbedGroups" and "GrabbedURLs".
-bool AddGrabbedGroup(const QString &groupName);
-bool AddGrabbedUrl(const QString &url);
+bool addGrabbedGroup(const QString &groupName);
+bool addGrabbedUrl(const QString &url);
 
 } // namespace brindle

@@ -14,8 +14,8 @@ inline constexpr std::uint16_t kPasswordScrambleKey = 7319;
 // The credential scrambler. A 16-bit key k starts at the given key; each byte b
 // gives c = b xor (high byte of k), then k = ((c + k) * 52845 + 22719) mod 65536.
 // Unscramble runs the same with the scrambled bytes, so
-// Unscramble(Scramble(t, k), k) == t. A scrambled form may contain zero bytes.
-QByteArray Scramble(const QByteArray &text, std::uint16_t key);
-QByteArray Unscramble(const QByteArray &data, std::uint16_t key);
+// unscramble(scramble(t, k), k) == t. A scrambled form may contain zero bytes.
+QByteArray scramble(const QByteArray &text, std::uint16_t key);
+QByteArray unscramble(const QByteArray &data, std::uint16_t key);
 
 } // namespace brindle

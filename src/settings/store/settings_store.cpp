@@ -10,7 +10,7 @@ namespace {
 
 const QLatin1Char kSeparator('\\');
 
-std::atomic<Registry *> &InstalledRegistry()
+std::atomic<Registry *> &installedRegistry()
 {
     static std::atomic<Registry *> installed{nullptr};
     return installed;
@@ -18,12 +18,12 @@ std::atomic<Registry *> &InstalledRegistry()
 
 } // namespace
 
-QString SettingsRootKey()
+QString settingsRootKey()
 {
     return QStringLiteral("Software\\Brindle2");
 }
 
-static QString WithoutLeadingSeparators(const QString &text)
+static QString withoutLeadingSeparators(const QString &text)
 {
     qsizetype start = 0;
     while (start < text.size() && text.at(start) == kSeparator)
@@ -31,99 +31,99 @@ static QString WithoutLeadingSeparators(const QString &text)
     return text.mid(start);
 }
 
-static bool NamesFromUserRoot(const QString &text)
+static bool namesFromUserRoot(const QString &text)
 {
     return text.startsWith(QLatin1String("Software\\"), Qt::CaseInsensitive);
 }
 
-static QString BelowRoot(const QString &relative)
+static QString belowRoot(const QString &relative)
 {
-    return relative.isEmpty() ? SettingsRootKey() : SettingsRootKey() + kSeparator + relative;
+    return relative.isEmpty() ? settingsRootKey() : settingsRootKey() + kSeparator + relative;
 }
 
-QString ResolveSettingKey(const QString &key)
+QString resolveSettingKey(const QString &key)
 {
-    const QString relative = WithoutLeadingSeparators(key);
-    if (NamesFromUserRoot(relative) || relative.compare(QLatin1String("Software"), Qt::CaseInsensitive) == 0)
+    const QString relative = withoutLeadingSeparators(key);
+    if (namesFromUserRoot(relative) || relative.compare(QLatin1String("Software"), Qt::CaseInsensitive) == 0)
         return relative;
-    return BelowRoot(relative);
+    return belowRoot(relative);
 }
 
-SettingPath ResolveSettingPath(const QString &path)
+SettingPath resolveSettingPath(const QString &path)
 {
-    const QString relative = WithoutLeadingSeparators(path);
-    const QString full = NamesFromUserRoot(relative) ? relative : SettingsRootKey() + kSeparator + relative;
+    const QString relative = withoutLeadingSeparators(path);
+    const QString full = namesFromUserRoot(relative) ? relative : settingsRootKey() + kSeparator + relative;
     const qsizetype last = full.lastIndexOf(kSeparator);
     return {full.left(last), full.mid(last + 1)};
 }
 
-Registry &SettingsRegistry()
+Registry &settingsRegistry()
 {
-    if (Registry *installed = InstalledRegistry().load())
+    if (Registry *installed = installedRegistry().load())
         return *installed;
     static Registry user;
     return user;
 }
 
-void SetSettingsRegistry(Registry *registry)
+void setSettingsRegistry(Registry *registry)
 {
-    InstalledRegistry().store(registry);
+    installedRegistry().store(registry);
 }
 
-std::optional<RegistryValue> ReadRawSetting(const QString &path)
+std::optional<RegistryValue> readRawSetting(const QString &path)
 {
-    const SettingPath where = ResolveSettingPath(path);
-    return SettingsRegistry().Read(where.key, where.name);
+    const SettingPath where = resolveSettingPath(path);
+    return settingsRegistry().read(where.key, where.name);
 }
 
-bool WriteRawSetting(const QString &path, const RegistryValue &value)
+bool writeRawSetting(const QString &path, const RegistryValue &value)
 {
-    const SettingPath where = ResolveSettingPath(path);
-    return SettingsRegistry().Write(where.key, where.name, value);
+    const SettingPath where = resolveSettingPath(path);
+    return settingsRegistry().write(where.key, where.name, value);
 }
 
-QString ReadSetting(const QString &path)
+QString readSetting(const QString &path)
 {
-    const auto stored = ReadRawSetting(path);
-    return stored ? stored->ToString().value_or(QString()) : QString();
+    const auto stored = readRawSetting(path);
+    return stored ? stored->toString().value_or(QString()) : QString();
 }
 
-bool WriteSetting(const QString &path, const QString &text)
+bool writeSetting(const QString &path, const QString &text)
 {
-    return WriteRawSetting(path, RegistryValue::FromString(text));
+    return writeRawSetting(path, RegistryValue::fromString(text));
 }
 
-QVariant ReadTypedSetting(const QString &path, SettingType type)
+QVariant readTypedSetting(const QString &path, SettingType type)
 {
-    const auto stored = ReadRawSetting(path);
-    return stored ? FromStoredSetting(*stored, type) : QVariant();
+    const auto stored = readRawSetting(path);
+    return stored ? fromStoredSetting(*stored, type) : QVariant();
 }
 
-bool WriteTypedSetting(const QString &path, const QVariant &value, SettingType type)
+bool writeTypedSetting(const QString &path, const QVariant &value, SettingType type)
 {
-    const auto stored = ToStoredSetting(value, type);
-    return stored && WriteRawSetting(path, *stored);
+    const auto stored = toStoredSetting(value, type);
+    return stored && writeRawSetting(path, *stored);
 }
 
-bool SettingExists(const QString &path)
+bool settingExists(const QString &path)
 {
-    return ReadRawSetting(path).has_value();
+    return readRawSetting(path).has_value();
 }
 
-bool DeleteSetting(const QString &path)
+bool deleteSetting(const QString &path)
 {
-    const SettingPath where = ResolveSettingPath(path);
-    return SettingsRegistry().DeleteValue(where.key, where.name);
+    const SettingPath where = resolveSettingPath(path);
+    return settingsRegistry().deleteValue(where.key, where.name);
 }
 
-QStringList SettingValueNames(const QString &key)
+QStringList settingValueNames(const QString &key)
 {
-    return SettingsRegistry().ValueNames(ResolveSettingKey(key));
+    return settingsRegistry().valueNames(resolveSettingKey(key));
 }
 
-QStringList SettingKeyNames(const QString &key)
+QStringList settingKeyNames(const QString &key)
 {
-    return SettingsRegistry().KeyNames(ResolveSettingKey(key));
+    return settingsRegistry().keyNames(resolveSettingKey(key));
 }
 
 } // namespace brindle

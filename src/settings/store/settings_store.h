@@ -27,43 +27,43 @@ class Registry;
 // otherwise only reported by the boolean results, which callers may ignore.
 
 // "Software\Brindle2"
-QString SettingsRootKey();
+QString settingsRootKey();
 
 struct SettingPath {
     QString key;  // from HKEY_CURRENT_USER
     QString name; // value name
 };
-SettingPath ResolveSettingPath(const QString &path);
+SettingPath resolveSettingPath(const QString &path);
 // A key named as above (no value part), from HKEY_CURRENT_USER.
-QString ResolveSettingKey(const QString &key);
+QString resolveSettingKey(const QString &key);
 
 // The registry every function here works on: the user's registry file unless
-// another was installed. SetSettingsRegistry(nullptr) returns to the user's file.
+// another was installed. setSettingsRegistry(nullptr) returns to the user's file.
 // Install only while no other thread uses settings (start-up, tests).
-Registry &SettingsRegistry();
-void SetSettingsRegistry(Registry *registry);
+Registry &settingsRegistry();
+void setSettingsRegistry(Registry *registry);
 
 // The text of a string value; empty when missing or not a string.
-QString ReadSetting(const QString &path);
-bool WriteSetting(const QString &path, const QString &text);
+QString readSetting(const QString &path);
+bool writeSetting(const QString &path, const QString &text);
 
 // The value read as the type says (see SettingType); an invalid variant when the
 // value is missing or stored as another type.
-QVariant ReadTypedSetting(const QString &path, SettingType type);
+QVariant readTypedSetting(const QString &path, SettingType type);
 // False (and nothing written) when value does not convert to the type.
-bool WriteTypedSetting(const QString &path, const QVariant &value, SettingType type);
+bool writeTypedSetting(const QString &path, const QVariant &value, SettingType type);
 
 // A value of any type, as stored.
-std::optional<RegistryValue> ReadRawSetting(const QString &path);
-bool WriteRawSetting(const QString &path, const RegistryValue &value);
+std::optional<RegistryValue> readRawSetting(const QString &path);
+bool writeRawSetting(const QString &path, const RegistryValue &value);
 
-bool SettingExists(const QString &path);
+bool settingExists(const QString &path);
 // Deletes the value; true when it is gone.
-bool DeleteSetting(const QString &path);
+bool deleteSetting(const QString &path);
 
 // Names of the key's values and of its subkeys, in creation order; the key is
 // named like a setting path without its value part ("" is "Software\Brindle2").
-QStringList SettingValueNames(const QString &key);
-QStringList SettingKeyNames(const QString &key);
+QStringList settingValueNames(const QString &key);
+QStringList settingKeyNames(const QString &key);
 
 } // namespace brindle

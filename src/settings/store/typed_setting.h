@@ -26,15 +26,15 @@ namespace brindle {
 enum class SettingType { Integer, Boolean, String, Date, Time, Float, Currency };
 
 // The stored form of value as the type asks for, or nothing when value does not convert.
-std::optional<RegistryValue> ToStoredSetting(const QVariant &value, SettingType type);
+std::optional<RegistryValue> toStoredSetting(const QVariant &value, SettingType type);
 
 // The value of the given type (int, bool, QString, QDate, QTime, double, double),
 // or an invalid variant when the stored value is not of that type.
-QVariant FromStoredSetting(const RegistryValue &stored, SettingType type);
+QVariant fromStoredSetting(const RegistryValue &stored, SettingType type);
 
 // Day count from 30 December 1899, with the time of day as the fraction.
-double DayCountFromDateTime(const QDateTime &when);
-QDate DateFromDayCount(double days);
-QTime TimeFromDayCount(double days);
+double dayCountFromDateTime(const QDateTime &when);
+QDate dateFromDayCount(double days);
+QTime timeFromDayCount(double days);
 
 } // namespace brindle

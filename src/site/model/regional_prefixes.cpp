@@ -4,7 +4,7 @@
 
 namespace brindle {
 
-bool IsRegionalPrefix(const QString &prefix)
+bool isRegionalPrefix(const QString &prefix)
 {
     if (prefix.isEmpty())
         return false;

@@ -10,6 +10,6 @@ inline constexpr char kRegionalPrefixes[] =
 
 // Whether the prefix (for example "uk.") is one of the regional sites, without
 // regard to case. An empty prefix, the main site, never is.
-bool IsRegionalPrefix(const QString &prefix);
+bool isRegionalPrefix(const QString &prefix);
 
 } // namespace brindle

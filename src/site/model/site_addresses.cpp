@@ -12,7 +12,7 @@ const QString kPhotoBrowseFolder = QStringLiteral("/photos/browse/");
 const QString kPhotoBrowseQuery = QStringLiteral("/photos/browse?");
 
 // The first value of the query: the text after the first "=" up to the next "&".
-int FirstQueryNumber(const QString &address)
+int firstQueryNumber(const QString &address)
 {
     const qsizetype query = address.indexOf(QLatin1Char('?'));
     if (query < 0)
@@ -29,7 +29,7 @@ int FirstQueryNumber(const QString &address)
 
 } // namespace
 
-QString AsciiUpper(const QString &text)
+QString asciiUpper(const QString &text)
 {
     QString upper = text;
     for (QChar &c : upper) {
@@ -39,42 +39,42 @@ QString AsciiUpper(const QString &text)
     return upper;
 }
 
-bool IsAbsoluteHttp(const QString &address)
+bool isAbsoluteHttp(const QString &address)
 {
     return address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
            address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
 }
 
-QString HttpForm(const QString &address)
+QString httpForm(const QString &address)
 {
     if (!address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
         return address;
     return QLatin1String("http://") + address.mid(8);
 }
 
-QString HostOf(const QString &address)
+QString hostOf(const QString &address)
 {
-    return QUrl(Trim(address)).host();
+    return QUrl(trim(address)).host();
 }
 
-QString PrefixBeforeHost(const QString &host, const QString &serviceHost)
+QString prefixBeforeHost(const QString &host, const QString &serviceHost)
 {
-    const QString lower = Trim(host).toLower();
+    const QString lower = trim(host).toLower();
     if (lower == serviceHost)
         return QString();
     const qsizetype at = lower.indexOf(serviceHost);
     return at < 0 ? QString() : lower.left(at);
 }
 
-QString CutQuery(const QString &address)
+QString cutQuery(const QString &address)
 {
     const qsizetype query = address.indexOf(QLatin1Char('?'));
     return query < 0 ? address : address.left(query);
 }
 
-QString ParentSegment(const QString &address)
+QString parentSegment(const QString &address)
 {
-    QString path = CutQuery(address);
+    QString path = cutQuery(address);
     if (path.endsWith(QLatin1Char('/')))
         path.chop(1);
     const qsizetype last = path.lastIndexOf(QLatin1Char('/'));
@@ -84,34 +84,34 @@ QString ParentSegment(const QString &address)
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-QString PhotoBrowseAlbum(const QString &address)
+QString photoBrowseAlbum(const QString &address)
 {
-    if (!ContainsText(address, kPhotoBrowseFolder))
+    if (!containsText(address, kPhotoBrowseFolder))
         return QString();
-    const QString path = CutQuery(address);
+    const QString path = cutQuery(address);
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-int PhotoBrowseNumber(const QString &address)
+int photoBrowseNumber(const QString &address)
 {
-    if (!ContainsText(address, kPhotoBrowseFolder) || PhotoBrowseAlbum(address).isEmpty())
+    if (!containsText(address, kPhotoBrowseFolder) || photoBrowseAlbum(address).isEmpty())
         return 0;
-    return FirstQueryNumber(address);
+    return firstQueryNumber(address);
 }
 
-int PhotoBrowseQueryNumber(const QString &address)
+int photoBrowseQueryNumber(const QString &address)
 {
-    return ContainsText(address, kPhotoBrowseQuery) ? FirstQueryNumber(address) : 0;
+    return containsText(address, kPhotoBrowseQuery) ? firstQueryNumber(address) : 0;
 }
 
-QString StripPhotoBrowseQuery(const QString &address)
+QString stripPhotoBrowseQuery(const QString &address)
 {
-    if (ContainsText(address, kPhotoBrowseQuery)) {
+    if (containsText(address, kPhotoBrowseQuery)) {
         const qsizetype amp = address.indexOf(QLatin1Char('&'));
         return amp < 0 ? address : address.left(amp);
     }
-    if (ContainsText(address, kPhotoBrowseFolder))
-        return CutQuery(address);
+    if (containsText(address, kPhotoBrowseFolder))
+        return cutQuery(address);
     return address;
 }
 

@@ -13,46 +13,46 @@ BrowserPageAccess::BrowserPageAccess(PageRetrieval &retrieval, Dispatcher &dispa
 
 // Nothing may escape into the main thread's event loop: a failure there ends the
 // call quietly and the worker sees the result of its previous call.
-bool BrowserPageAccess::FetchPageSync(const QString &address, QStringList &lines)
+bool BrowserPageAccess::fetchPageSync(const QString &address, QStringList &lines)
 {
     m_dispatcher.runInMainThread([&] {
         try {
-            m_result = m_retrieval.OpenURL(address, lines);
-            m_retrieval.RunLoginCheck();
+            m_result = m_retrieval.openUrl(address, lines);
+            m_retrieval.runLoginCheck();
         } catch (...) {
         }
     });
     return m_result;
 }
 
-bool BrowserPageAccess::ClickSync(const QString &elementName, const QString &caption, QStringList &lines)
+bool BrowserPageAccess::clickSync(const QString &elementName, const QString &caption, QStringList &lines)
 {
     m_dispatcher.runInMainThread([&] {
         try {
-            m_result = m_retrieval.ClickAndWait(elementName, caption, lines);
+            m_result = m_retrieval.clickAndWait(elementName, caption, lines);
         } catch (...) {
         }
     });
     return m_result;
 }
 
-QString BrowserPageAccess::LocationURL()
+QString BrowserPageAccess::locationUrl()
 {
     QString location;
     m_dispatcher.runInMainThread([&] {
         try {
-            location = m_retrieval.browser().LocationURL();
+            location = m_retrieval.browser().locationUrl();
         } catch (...) {
         }
     });
     return location;
 }
 
-void BrowserPageAccess::LoginCheckSync()
+void BrowserPageAccess::loginCheckSync()
 {
     m_dispatcher.runInMainThread([&] {
         try {
-            m_retrieval.RunLoginCheck();
+            m_retrieval.runLoginCheck();
         } catch (...) {
         }
     });

@@ -15,11 +15,11 @@ public:
     BrowserPageAccess(PageRetrieval &retrieval, Dispatcher &dispatcher);
 
     // OpenURL, then the login check (in LoginMode, back to BrowseMode after it).
-    bool FetchPageSync(const QString &address, QStringList &lines) override;
-    bool ClickSync(const QString &elementName, const QString &caption, QStringList &lines) override;
-    QString LocationURL() override;
+    bool fetchPageSync(const QString &address, QStringList &lines) override;
+    bool clickSync(const QString &elementName, const QString &caption, QStringList &lines) override;
+    QString locationUrl() override;
     // The login check alone, as the sections run it between their page fetches.
-    void LoginCheckSync();
+    void loginCheckSync();
 
 private:
     PageRetrieval &m_retrieval;

@@ -9,7 +9,7 @@
 
 namespace brindle {
 
-void Delay(std::chrono::milliseconds wait)
+void delay(std::chrono::milliseconds wait)
 {
     const QDeadlineTimer deadline(wait, Qt::PreciseTimer);
     do {
@@ -22,13 +22,13 @@ void Delay(std::chrono::milliseconds wait)
     } while (!deadline.hasExpired());
 }
 
-void PollEvents()
+void pollEvents()
 {
     try {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     } catch (...) {
     }
-    Delay(CurrentPacing().pollInterval);
+    delay(currentPacing().pollInterval);
 }
 
 } // namespace brindle

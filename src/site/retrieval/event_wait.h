@@ -7,10 +7,10 @@ namespace brindle {
 // Waits at least the given time in the main thread while its events keep being
 // processed, so the windows stay responsive and the browser keeps loading. The
 // thread sleeps between events. An exception raised while processing is swallowed.
-void Delay(std::chrono::milliseconds wait);
+void delay(std::chrono::milliseconds wait);
 
 // One step of a page loop: process what is pending, then wait the poll interval
 // of the current pacing (processing events meanwhile).
-void PollEvents();
+void pollEvents();
 
 } // namespace brindle

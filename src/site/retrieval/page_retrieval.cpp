@@ -11,9 +11,9 @@ namespace brindle {
 
 namespace {
 
-const Pacing &P()
+const Pacing &p()
 {
-    return CurrentPacing();
+    return currentPacing();
 }
 
 // The most often a navigation is repeated when the browser stays on the old address.
@@ -37,7 +37,7 @@ PageRetrieval::~PageRetrieval()
 bool PageRetrieval::busy()
 {
     try {
-        return m_browser.Busy();
+        return m_browser.busy();
     } catch (...) {
         return false;
     }
@@ -47,54 +47,54 @@ bool PageRetrieval::busy()
 // that never finishes loading is read as far as it came instead of hanging the run.
 void PageRetrieval::waitWhileBusy()
 {
-    const QDeadlineTimer limit(P().pageWaitLimit);
+    const QDeadlineTimer limit(p().pageWaitLimit);
     while (busy() && !limit.hasExpired())
-        PollEvents();
+        pollEvents();
 }
 
 void PageRetrieval::logReadyState(const QString &text, int times)
 {
-    if (m_browser.ReadyState() != Browser::ReadyStateComplete)
+    if (m_browser.readyState() != Browser::ReadyStateComplete)
         for (int i = 0; i < times; ++i)
-            Log(text);
+            log(text);
 }
 
-bool PageRetrieval::OpenURL(const QString &address, QStringList &lines)
+bool PageRetrieval::openUrl(const QString &address, QStringList &lines)
 {
-    const QString target = Trim(address);
-    const QString old = m_browser.LocationURL();
-    Log(QStringLiteral("Entering frmMain.OpenURL= ") + target);
-    const bool same = SameText(target, old);
+    const QString target = trim(address);
+    const QString old = m_browser.locationUrl();
+    log(QStringLiteral("Entering frmMain.OpenURL= ") + target);
+    const bool same = sameText(target, old);
 
     lines.clear();
     m_documentComplete = false;
-    Log(QStringLiteral("Entering Delay -1"));
-    Delay(P().openUrlDelay);
-    Log(QStringLiteral("Exiting Delay -1"));
+    log(QStringLiteral("Entering Delay -1"));
+    delay(p().openUrlDelay);
+    log(QStringLiteral("Exiting Delay -1"));
 
-    m_browser.Stop();
-    m_browser.Navigate(target);
+    m_browser.stop();
+    m_browser.navigate(target);
     if (!waitForFirstDocument(target, old, same)) {
-        Log(QStringLiteral("Tries Exceeded..."));
+        log(QStringLiteral("Tries Exceeded..."));
         lines.clear();
         return false;
     }
 
-    Log(QStringLiteral("Before READYSTATE_COMPLETE"));
+    log(QStringLiteral("Before READYSTATE_COMPLETE"));
     logReadyState(QStringLiteral("Ready State is still not in ready state"), 1);
     waitWhileBusy();
 
     const QString lastRetry = QStringLiteral("In Last Retry Ready State is still not in ready state");
-    const bool notReady = m_browser.ReadyState() != Browser::ReadyStateComplete;
+    const bool notReady = m_browser.readyState() != Browser::ReadyStateComplete;
     const bool stillBusy = busy();
     if (notReady)
-        Log(lastRetry);
+        log(lastRetry);
     if (stillBusy)
-        Log(lastRetry);
+        log(lastRetry);
     if (notReady || stillBusy)
-        m_browser.Stop();
+        m_browser.stop();
 
-    ReadDocument(lines);
+    readDocument(lines);
     return true;
 }
 
@@ -102,10 +102,10 @@ bool PageRetrieval::OpenURL(const QString &address, QStringList &lines)
 // browser has refused every try to leave the old one (false).
 bool PageRetrieval::waitForFirstDocument(const QString &address, const QString &old, bool same)
 {
-    const QDeadlineTimer limit(P().pageWaitLimit);
+    const QDeadlineTimer limit(p().pageWaitLimit);
     int tries = 0;
     for (;;) {
-        PollEvents();
+        pollEvents();
         if (m_documentComplete)
             return true;
         if (busy()) {
@@ -113,105 +113,105 @@ bool PageRetrieval::waitForFirstDocument(const QString &address, const QString &
                 return true;
             continue;
         }
-        if (same || !SameText(m_browser.LocationURL(), old))
+        if (same || !sameText(m_browser.locationUrl(), old))
             return true;
         if (tries > kMaxRetries)
             return false;
-        Delay(P().openUrlDelay);
-        m_browser.Stop();
+        delay(p().openUrlDelay);
+        m_browser.stop();
         m_documentComplete = false;
-        m_browser.Navigate(address);
+        m_browser.navigate(address);
         ++tries;
     }
 }
 
-bool PageRetrieval::ClickAndWait(const QString &elementName, const QString &caption, QStringList &lines)
+bool PageRetrieval::clickAndWait(const QString &elementName, const QString &caption, QStringList &lines)
 {
     lines.clear();
     m_documentComplete = false;
-    m_browser.Stop();
+    m_browser.stop();
 
-    const bool clicked = ClickFormButton(elementName, caption);
-    Log(QStringLiteral("After Button Click"));
+    const bool clicked = clickFormButton(elementName, caption);
+    log(QStringLiteral("After Button Click"));
 
-    const QDeadlineTimer limit(P().pageWaitLimit);
+    const QDeadlineTimer limit(p().pageWaitLimit);
     while (!limit.hasExpired()) {
-        PollEvents();
+        pollEvents();
         if (m_documentComplete)
             break;
         try {
-            if (!m_browser.Busy()) {
-                Log(QStringLiteral("Breaking on Busy"));
+            if (!m_browser.busy()) {
+                log(QStringLiteral("Breaking on Busy"));
                 break;
             }
         } catch (...) {
-            Log(QStringLiteral("Inside Loop - After Button Click"));
+            log(QStringLiteral("Inside Loop - After Button Click"));
         }
     }
 
-    Log(QStringLiteral("After step -1 "));
-    Delay(P().clickSettle);
-    Log(QStringLiteral("After step -2 "));
+    log(QStringLiteral("After step -1 "));
+    delay(p().clickSettle);
+    log(QStringLiteral("After step -2 "));
     waitWhileBusy();
-    Delay(P().clickSettle);
+    delay(p().clickSettle);
 
-    Log(QStringLiteral("Before READYSTATE_COMPLETE"));
+    log(QStringLiteral("Before READYSTATE_COMPLETE"));
     logReadyState(QStringLiteral("Ready State is still not in ready state"), 2);
 
-    ReadDocument(lines);
-    Log(QStringLiteral("After step -3 "));
+    readDocument(lines);
+    log(QStringLiteral("After step -3 "));
     const QString text = lines.join(QLatin1Char('\n'));
-    if (ContainsText(text, QStringLiteral("HTTP-EQUIV")) && ContainsText(text, QStringLiteral("\"REFRESH\"")))
-        Delay(P().clickSettle);
+    if (containsText(text, QStringLiteral("HTTP-EQUIV")) && containsText(text, QStringLiteral("\"REFRESH\"")))
+        delay(p().clickSettle);
 
-    Log(QStringLiteral("After step -4 "));
+    log(QStringLiteral("After step -4 "));
     if (busy()) {
-        Log(QStringLiteral("After step -5 "));
-        const QDeadlineTimer settle(P().pageWaitLimit);
+        log(QStringLiteral("After step -5 "));
+        const QDeadlineTimer settle(p().pageWaitLimit);
         while (!m_documentComplete && busy() && !settle.hasExpired())
-            PollEvents();
+            pollEvents();
     }
 
-    Log(QStringLiteral("After step -6 "));
-    Delay(P().clickSettle);
-    Log(QStringLiteral("After step -7 "));
+    log(QStringLiteral("After step -6 "));
+    delay(p().clickSettle);
+    log(QStringLiteral("After step -7 "));
     waitWhileBusy();
 
-    ReadDocument(lines);
-    Log(QStringLiteral("After step -9 "));
+    readDocument(lines);
+    log(QStringLiteral("After step -9 "));
     return clicked;
 }
 
-bool PageRetrieval::ClickFormButton(const QString &elementName, const QString &caption)
+bool PageRetrieval::clickFormButton(const QString &elementName, const QString &caption)
 {
-    const QString name = Trim(elementName).toUpper();
-    const QString text = Trim(caption).toUpper();
+    const QString name = trim(elementName).toUpper();
+    const QString text = trim(caption).toUpper();
     try {
-        if (m_browser.FormCount() == 0)
+        if (m_browser.formCount() == 0)
             return false;
-        const QList<FormElement> elements = m_browser.FormElements();
+        const QList<FormElement> elements = m_browser.formElements();
         for (const FormElement &e : elements) {
-            const bool byCaption = !text.isEmpty() && Trim(e.value).toUpper() == text;
-            const bool byName = !name.isEmpty() && Trim(e.name).toUpper() == name;
+            const bool byCaption = !text.isEmpty() && trim(e.value).toUpper() == text;
+            const bool byName = !name.isEmpty() && trim(e.name).toUpper() == name;
             if (byCaption || byName)
-                return m_browser.ClickElement(e.form, e.index);
+                return m_browser.clickElement(e.form, e.index);
         }
     } catch (...) {
     }
     return false;
 }
 
-bool PageRetrieval::NavigateAndRead(const QString &address, QStringList &lines)
+bool PageRetrieval::navigateAndRead(const QString &address, QStringList &lines)
 {
     lines.clear();
     m_documentComplete = false;
-    m_browser.Stop();
-    m_browser.Navigate(address);
+    m_browser.stop();
+    m_browser.navigate(address);
 
-    const QDeadlineTimer limit(P().pageWaitLimit);
+    const QDeadlineTimer limit(p().pageWaitLimit);
     int tries = 0;
     for (;;) {
-        PollEvents();
+        pollEvents();
         if (m_documentComplete)
             break;
         if (busy()) {
@@ -219,61 +219,61 @@ bool PageRetrieval::NavigateAndRead(const QString &address, QStringList &lines)
                 break;
             continue;
         }
-        if (!SameText(m_browser.LocationURL(), address))
+        if (!sameText(m_browser.locationUrl(), address))
             break;
         if (tries > kMaxRetries) {
-            Log(QStringLiteral("Tries Exceeded..."));
+            log(QStringLiteral("Tries Exceeded..."));
             return false;
         }
         ++tries;
-        m_browser.Stop();
+        m_browser.stop();
         m_documentComplete = false;
-        m_browser.Navigate(address);
+        m_browser.navigate(address);
     }
 
-    Delay(P().clickSettle);
+    delay(p().clickSettle);
     waitWhileBusy();
-    ReadDocument(lines);
+    readDocument(lines);
     return true;
 }
 
-void PageRetrieval::ReadDocument(QStringList &lines)
+void PageRetrieval::readDocument(QStringList &lines)
 {
     try {
-        m_browser.Stop();
-        if (!m_browser.HasDocument())
+        m_browser.stop();
+        if (!m_browser.hasDocument())
             return;
-        const std::optional<QString> html = m_browser.DocumentHtml();
+        const std::optional<QString> html = m_browser.documentHtml();
         if (html)
-            lines = SplitLines(*html);
+            lines = splitLines(*html);
     } catch (...) {
     }
 }
 
-void PageRetrieval::LoginMode()
+void PageRetrieval::loginMode()
 {
-    m_browser.SetDownloadControl(DownloadControl::LoginMode);
+    m_browser.setDownloadControl(DownloadControl::LoginMode);
 }
 
-void PageRetrieval::BrowseMode()
+void PageRetrieval::browseMode()
 {
-    m_browser.SetDownloadControl(DownloadControl::BrowseMode);
+    m_browser.setDownloadControl(DownloadControl::BrowseMode);
 }
 
-void PageRetrieval::SetLoginCheck(LoginCheck check)
+void PageRetrieval::setLoginCheck(LoginCheck check)
 {
     m_loginCheck = std::move(check);
 }
 
-void PageRetrieval::RunLoginCheck()
+void PageRetrieval::runLoginCheck()
 {
-    LoginMode();
+    loginMode();
     try {
         if (m_loginCheck)
             m_loginCheck();
     } catch (...) {
     }
-    BrowseMode();
+    browseMode();
 }
 
 } // namespace brindle

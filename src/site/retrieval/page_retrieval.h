@@ -23,33 +23,33 @@ public:
 
     // Loads the address and copies the document into lines. False (and no lines)
     // only when the browser never leaves the previous address.
-    bool OpenURL(const QString &address, QStringList &lines);
+    bool openUrl(const QString &address, QStringList &lines);
     // Clicks the form element found by caption or name, lets the result load and
     // copies it into lines. Returns whether an element was clicked.
-    bool ClickAndWait(const QString &elementName, const QString &caption, QStringList &lines);
+    bool clickAndWait(const QString &elementName, const QString &caption, QStringList &lines);
     // Clicks the first form element whose value is the caption or whose name is the
     // name (trimmed, without regard to case; the caption test first).
-    bool ClickFormButton(const QString &elementName, const QString &caption);
+    bool clickFormButton(const QString &elementName, const QString &caption);
     // The navigation the login uses: load, settle, read.
-    bool NavigateAndRead(const QString &address, QStringList &lines);
+    bool navigateAndRead(const QString &address, QStringList &lines);
     // Copies the current document's HTML into lines; leaves them alone when there is
     // no document or it cannot be read.
-    void ReadDocument(QStringList &lines);
+    void readDocument(QStringList &lines);
 
-    void LoginMode();
-    void BrowseMode();
+    void loginMode();
+    void browseMode();
 
     // The check after every worker page fetch that signs in again when the page asks
     // for a login. The session sets it; without one nothing happens.
     using LoginCheck = std::function<void()>;
-    void SetLoginCheck(LoginCheck check);
+    void setLoginCheck(LoginCheck check);
     // Runs the login check in LoginMode and returns to BrowseMode afterwards, also
     // when the check fails. An exception of the check is swallowed.
-    void RunLoginCheck();
+    void runLoginCheck();
 
     // Set by the browser when a document has loaded completely; the page loops clear it.
-    bool DocumentComplete() const { return m_documentComplete; }
-    void ClearDocumentComplete() { m_documentComplete = false; }
+    bool documentComplete() const { return m_documentComplete; }
+    void clearDocumentComplete() { m_documentComplete = false; }
 
 private:
     bool busy();

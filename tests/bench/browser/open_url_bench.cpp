@@ -15,7 +15,7 @@ using namespace brindle;
 
 namespace {
 
-void BM_OpenURL(benchmark::State &state)
+void bmOpenUrl(benchmark::State &state)
 {
     test::TestSite &site = test::TestSite::shared();
     WebEngineBrowser browser{QString()};
@@ -27,7 +27,7 @@ void BM_OpenURL(benchmark::State &state)
     for (auto _ : state) {
         // A new query each time, so every page really is loaded and read.
         const QString address = site.url(QStringLiteral("/big?kb=%1&n=%2").arg(kb).arg(++n));
-        if (!retrieval.OpenURL(address, lines) || lines.size() < 10) {
+        if (!retrieval.openUrl(address, lines) || lines.size() < 10) {
             state.SkipWithError("page not read");
             break;
         }
@@ -37,10 +37,10 @@ void BM_OpenURL(benchmark::State &state)
     state.SetBytesProcessed(bytes);
     state.counters["lines"] = double(lines.size());
 }
-BENCHMARK(BM_OpenURL)->Arg(16)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(bmOpenUrl)->Arg(16)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 // The parts of it: the load alone, and reading the loaded document's HTML back.
-void BM_LoadOnly(benchmark::State &state)
+void bmLoadOnly(benchmark::State &state)
 {
     test::TestSite &site = test::TestSite::shared();
     WebEngineBrowser browser{QString()};
@@ -49,27 +49,27 @@ void BM_LoadOnly(benchmark::State &state)
     int n = 0;
     for (auto _ : state) {
         complete = false;
-        browser.Navigate(site.url(QStringLiteral("/big?kb=%1&n=%2").arg(state.range(0)).arg(++n)));
-        while (!complete || browser.Busy())
+        browser.navigate(site.url(QStringLiteral("/big?kb=%1&n=%2").arg(state.range(0)).arg(++n)));
+        while (!complete || browser.busy())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 }
-BENCHMARK(BM_LoadOnly)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(bmLoadOnly)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
-void BM_DocumentHtml(benchmark::State &state)
+void bmDocumentHtml(benchmark::State &state)
 {
     test::TestSite &site = test::TestSite::shared();
     WebEngineBrowser browser{QString()};
     PageRetrieval retrieval(browser);
     QStringList lines;
-    retrieval.OpenURL(site.url(QStringLiteral("/big?kb=%1").arg(state.range(0))), lines);
+    retrieval.openUrl(site.url(QStringLiteral("/big?kb=%1").arg(state.range(0))), lines);
     for (auto _ : state)
-        benchmark::DoNotOptimize(browser.DocumentHtml());
+        benchmark::DoNotOptimize(browser.documentHtml());
 }
-BENCHMARK(BM_DocumentHtml)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(bmDocumentHtml)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 // The loopback site alone serving the same page, for comparison.
-void BM_SiteOnly(benchmark::State &state)
+void bmSiteOnly(benchmark::State &state)
 {
     test::TestSite &site = test::TestSite::shared();
     int n = 0;
@@ -78,21 +78,21 @@ void BM_SiteOnly(benchmark::State &state)
         client.get(site.url(QStringLiteral("/big?kb=%1&n=%2").arg(state.range(0)).arg(++n)));
     }
 }
-BENCHMARK(BM_SiteOnly)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(bmSiteOnly)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    test::UseTemporaryHome();
+    test::useTemporaryHome();
     qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
                 QByteArray("--disable-gpu --disable-background-networking --disable-component-update"));
-    PrepareBrowserEnvironment();
+    prepareBrowserEnvironment();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    CurrentPacing() = Pacing::scaled(0);
+    currentPacing() = Pacing::scaled(0);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -11,7 +11,7 @@ constexpr qsizetype kPageBytes = 20 * 1000 * 1000;
 
 // A message list page grown to the wanted size: table rows with links, text,
 // character references and some sloppy markup.
-QString MessageListPage(qsizetype bytes)
+QString messageListPage(qsizetype bytes)
 {
     QString page = "<!DOCTYPE html><html><head><title>foo</title></head><body><table class=\"datatable\">";
     for (int n = 1; page.size() < bytes; ++n) {
@@ -25,7 +25,7 @@ QString MessageListPage(qsizetype bytes)
 }
 
 // The same kind of content, each row nested as deep as a browser allows.
-QString DeeplyNestedPage(qsizetype bytes)
+QString deeplyNestedPage(qsizetype bytes)
 {
     QString page = "<html><body>";
     for (int i = 0; i < 500; ++i)
@@ -35,59 +35,59 @@ QString DeeplyNestedPage(qsizetype bytes)
     return page;
 }
 
-const QString &Page()
+const QString &samplePage()
 {
-    static const QString page = MessageListPage(kPageBytes);
+    static const QString page = messageListPage(kPageBytes);
     return page;
 }
 
-void Report(benchmark::State &state, const QString &page, qsizetype found)
+void report(benchmark::State &state, const QString &page, qsizetype found)
 {
     state.SetBytesProcessed(int64_t(state.iterations()) * page.toUtf8().size());
     state.counters["found"] = double(found);
 }
 
-void BM_LinkTargets(benchmark::State &state)
+void bmLinkTargets(benchmark::State &state)
 {
-    const QString &page = Page();
+    const QString &page = samplePage();
     qsizetype found = 0;
     for (auto _ : state)
-        found = HtmlPage(page).LinkTargets().size();
-    Report(state, page, found);
+        found = HtmlPage(page).linkTargets().size();
+    report(state, page, found);
 }
 
-void BM_LinkTargetsDeepNesting(benchmark::State &state)
+void bmLinkTargetsDeepNesting(benchmark::State &state)
 {
-    static const QString page = DeeplyNestedPage(kPageBytes);
+    static const QString page = deeplyNestedPage(kPageBytes);
     qsizetype found = 0;
     for (auto _ : state)
-        found = HtmlPage(page).LinkTargets().size();
-    Report(state, page, found);
+        found = HtmlPage(page).linkTargets().size();
+    report(state, page, found);
 }
 
-void BM_Items(benchmark::State &state)
+void bmItems(benchmark::State &state)
 {
-    const QString &page = Page();
+    const QString &page = samplePage();
     qsizetype found = 0;
     for (auto _ : state)
-        found = HtmlPage(page).Items().size();
-    Report(state, page, found);
+        found = HtmlPage(page).items().size();
+    report(state, page, found);
 }
 
-void BM_TableCells(benchmark::State &state)
+void bmTableCells(benchmark::State &state)
 {
-    const QString &page = Page();
+    const QString &page = samplePage();
     qsizetype found = 0;
     for (auto _ : state)
-        found = HtmlPage(page).TableCells().size();
-    Report(state, page, found);
+        found = HtmlPage(page).tableCells().size();
+    report(state, page, found);
 }
 
 } // namespace
 
-BENCHMARK(BM_LinkTargets)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_LinkTargetsDeepNesting)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Items)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_TableCells)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(bmLinkTargets)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(bmLinkTargetsDeepNesting)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(bmItems)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(bmTableCells)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_MAIN();

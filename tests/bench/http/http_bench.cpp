@@ -27,7 +27,7 @@ constexpr qint64 BigSize = 200LL * 1024 * 1024;
 constexpr int SmallCount = 500;
 constexpr qint64 SmallSize = 20 * 1024;
 
-double BestSeconds(int repeats, const std::function<bool()> &run)
+double bestSeconds(int repeats, const std::function<bool()> &run)
 {
     double best = 1e30;
     for (int i = 0; i < repeats; ++i) {
@@ -41,7 +41,7 @@ double BestSeconds(int repeats, const std::function<bool()> &run)
     return best;
 }
 
-qint64 StatusKb(const char *field)
+qint64 statusKb(const char *field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
@@ -54,24 +54,24 @@ qint64 StatusKb(const char *field)
 }
 
 // Growth of the peak resident size (KB) over what is resident before run().
-qint64 PeakGrowthKb(const std::function<bool()> &run)
+qint64 peakGrowthKb(const std::function<bool()> &run)
 {
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly))
         clear.write("5"); // resets the peak to the current size
     clear.close();
-    const qint64 before = StatusKb("VmRSS:");
+    const qint64 before = statusKb("VmRSS:");
     if (!run())
         std::fprintf(stderr, "a run failed\n");
-    return StatusKb("VmHWM:") - before;
+    return statusKb("VmHWM:") - before;
 }
 
-bool Curl(const QStringList &arguments)
+bool curl(const QStringList &arguments)
 {
     return QProcess::execute(QStringLiteral("curl"), arguments) == 0;
 }
 
-void Report(const char *what, double ours, double curl)
+void report(const char *what, double ours, double curl)
 {
     std::printf("%-22s HttpClient %8.3f s   curl %8.3f s   ratio %5.2f (HttpClient / curl)\n", what, ours, curl, ours / curl);
 }
@@ -82,7 +82,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int repeats = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
-    test::UseDirectConnections();
+    test::useDirectConnections();
 
     const QByteArray block(256 * 1024, 'x');
     const QByteArray small(SmallSize, 's');
@@ -142,24 +142,24 @@ int main(int argc, char **argv)
     };
 
     std::printf("best of %d runs; loopback server in this process\n", repeats);
-    const double ourBig = BestSeconds(repeats, clientBig);
-    const double curlBig = BestSeconds(repeats, [&] { return Curl({"-sS", "-o", bigFile, bigUrl}); });
-    Report("200 MB file", ourBig, curlBig);
-    const double ourSmall = BestSeconds(repeats, clientSmall);
-    const double curlSmall = BestSeconds(repeats, [&] { return Curl({"-sS", "-K", configPath}); });
-    Report("500 files of 20 KB", ourSmall, curlSmall);
-    const double streamed = BestSeconds(repeats, streamBig);
+    const double ourBig = bestSeconds(repeats, clientBig);
+    const double curlBig = bestSeconds(repeats, [&] { return curl({"-sS", "-o", bigFile, bigUrl}); });
+    report("200 MB file", ourBig, curlBig);
+    const double ourSmall = bestSeconds(repeats, clientSmall);
+    const double curlSmall = bestSeconds(repeats, [&] { return curl({"-sS", "-K", configPath}); });
+    report("500 files of 20 KB", ourSmall, curlSmall);
+    const double streamed = bestSeconds(repeats, streamBig);
     std::printf("%-22s HttpStream %8.3f s   (1024-byte reads)\n", "200 MB stream", streamed);
 
     const auto intoMemory = [&] {
         HttpClient client; // the control: a body kept in memory must show up
         return client.get(server.url(QStringLiteral("/big"))) && client.body().size() == BigSize;
     };
-    std::printf("resident before: %lld KB\n", static_cast<long long>(StatusKb("VmRSS:")));
+    std::printf("resident before: %lld KB\n", static_cast<long long>(statusKb("VmRSS:")));
     std::printf("peak memory growth: 200 MB to file %lld KB, 200 MB streamed %lld KB, "
                 "control 200 MB into memory %lld KB\n",
-                static_cast<long long>(PeakGrowthKb(clientBig)), static_cast<long long>(PeakGrowthKb(streamBig)),
-                static_cast<long long>(PeakGrowthKb(intoMemory)));
+                static_cast<long long>(peakGrowthKb(clientBig)), static_cast<long long>(peakGrowthKb(streamBig)),
+                static_cast<long long>(peakGrowthKb(intoMemory)));
     server.stop();
     return 0;
 }

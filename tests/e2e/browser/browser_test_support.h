@@ -14,7 +14,7 @@
 namespace brindle::test {
 
 // Processes events until the condition holds or the time is up; returns the condition.
-inline bool WaitUntil(const std::function<bool()> &condition, int timeoutMs = 10000)
+inline bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10000)
 {
     const QDeadlineTimer deadline(timeoutMs);
     while (!condition()) {
@@ -27,9 +27,9 @@ inline bool WaitUntil(const std::function<bool()> &condition, int timeoutMs = 10
 }
 
 // Pacing for the tests: every fixed wait cut to a small fraction.
-inline void UseTestPacing()
+inline void useTestPacing()
 {
-    CurrentPacing() = Pacing::scaled(0.02);
+    currentPacing() = Pacing::scaled(0.02);
 }
 
 } // namespace brindle::test

@@ -28,13 +28,13 @@ namespace {
 const QStringList kService{"--generate", "groups=3,messages=12,regional=1,membersonly=1,adult=1,files=1,"
                                          "filesize=20k,user=simuser,password=simpass"};
 
-QString Joined(const QStringList &lines)
+QString joined(const QStringList &lines)
 {
     return lines.join(QLatin1Char('\n'));
 }
 
 // The first match of pattern's first group in text, or empty.
-QString First(const QString &text, const QString &pattern)
+QString first(const QString &text, const QString &pattern)
 {
     return QRegularExpression(pattern).match(text).captured(1);
 }
@@ -45,53 +45,53 @@ protected:
     {
         sim = std::make_unique<GroupsimProcess>(kService);
         // Before any browser exists: the engine reads the proxy once.
-        if (sim->Started())
-            UseProxy(sim->ProxyUrl());
+        if (sim->started())
+            useProxy(sim->proxyUrl());
     }
     static void TearDownTestSuite() { sim.reset(); }
 
     void SetUp() override
     {
-        ASSERT_TRUE(sim->Started()) << sim->Error().toStdString();
-        UseTestPacing();
+        ASSERT_TRUE(sim->started()) << sim->error().toStdString();
+        useTestPacing();
         // Signs in again when a fetched page shows the sign-in form, as the session does.
-        retrieval.SetLoginCheck([this] {
+        m_retrieval.setLoginCheck([this] {
             bool form = false;
-            for (const FormElement &e : browser.FormElements()) {
+            for (const FormElement &e : m_browser.formElements()) {
                 if (e.name == QLatin1String("login"))
-                    browser.SetElementValue(e.form, e.index, QStringLiteral("simuser"));
+                    m_browser.setElementValue(e.form, e.index, QStringLiteral("simuser"));
                 if (e.name == QLatin1String("passwd")) {
-                    browser.SetElementValue(e.form, e.index, QStringLiteral("simpass"));
+                    m_browser.setElementValue(e.form, e.index, QStringLiteral("simpass"));
                     form = true;
                 }
             }
             if (form) {
-                ++logins;
+                ++m_logins;
                 QStringList lines;
-                retrieval.ClickAndWait(QStringLiteral(".save"), QStringLiteral("Sign In"), lines);
+                m_retrieval.clickAndWait(QStringLiteral(".save"), QStringLiteral("Sign In"), lines);
             }
         });
     }
 
     // Runs the work in a worker thread while this (the main) thread keeps processing events.
-    void RunInWorker(const std::function<void()> &work)
+    void runInWorker(const std::function<void()> &work)
     {
         std::atomic<bool> done{false};
         std::thread worker([&] {
             work();
             done = true;
         });
-        const bool finished = WaitUntil([&] { return done.load(); }, 150000);
+        const bool finished = waitUntil([&] { return done.load(); }, 150000);
         worker.join();
         ASSERT_TRUE(finished);
     }
 
     static inline std::unique_ptr<GroupsimProcess> sim;
-    WebEngineBrowser browser{QString()};
-    PageRetrieval retrieval{browser};
-    QtDispatcher dispatcher;
-    BrowserPageAccess access{retrieval, dispatcher};
-    int logins = 0;
+    WebEngineBrowser m_browser{QString()};
+    PageRetrieval m_retrieval{m_browser};
+    QtDispatcher m_dispatcher;
+    BrowserPageAccess m_access{m_retrieval, m_dispatcher};
+    int m_logins = 0;
 };
 
 } // namespace
@@ -102,44 +102,44 @@ TEST_F(GroupsimFlowTest, WorkerSignsInPassesTheAdultPageFollowsTheRegionAndDownl
     QString beforeLogin, afterLogin, startPage, adultPage, adultGroup, adultLocation, regionalLocation, source,
         filesPage, fileUrl, savedFile;
     bool adultClicked = false, sourceRead = false, fileSaved = false;
-    const QString target = TemporaryHome() + QStringLiteral("download.bin");
+    const QString target = temporaryHome() + QStringLiteral("download.bin");
 
-    RunInWorker([&] {
+    runInWorker([&] {
         QStringList lines;
         HttpClient anonymous;
         anonymous.get(membersList);
         beforeLogin = anonymous.bodyText();
 
-        access.FetchPageSync(membersList, lines); // the sign-in form; the login check signs in
-        access.FetchPageSync(QStringLiteral("http://groups.yahoo.com/"), lines);
-        startPage = Joined(lines);
+        m_access.fetchPageSync(membersList, lines); // the sign-in form; the login check signs in
+        m_access.fetchPageSync(QStringLiteral("http://groups.yahoo.com/"), lines);
+        startPage = joined(lines);
         HttpClient member;
         member.get(membersList);
         afterLogin = member.bodyText();
 
-        access.FetchPageSync(QStringLiteral("http://groups.yahoo.com/group/SimGroup3/"), lines);
-        adultPage = Joined(lines);
-        adultClicked = access.ClickSync(QStringLiteral("accept"), QStringLiteral("I Accept"), lines);
-        adultGroup = Joined(lines);
-        adultLocation = access.LocationURL();
+        m_access.fetchPageSync(QStringLiteral("http://groups.yahoo.com/group/SimGroup3/"), lines);
+        adultPage = joined(lines);
+        adultClicked = m_access.clickSync(QStringLiteral("accept"), QStringLiteral("I Accept"), lines);
+        adultGroup = joined(lines);
+        adultLocation = m_access.locationUrl();
 
-        access.FetchPageSync(QStringLiteral("http://groups.yahoo.com/group/SimGroup1/messages"), lines);
-        regionalLocation = access.LocationURL();
-        const QString number = First(Joined(lines), QStringLiteral("/group/SimGroup1/message/(\\d+)"));
-        sourceRead = access.FetchPageSync(
+        m_access.fetchPageSync(QStringLiteral("http://groups.yahoo.com/group/SimGroup1/messages"), lines);
+        regionalLocation = m_access.locationUrl();
+        const QString number = first(joined(lines), QStringLiteral("/group/SimGroup1/message/(\\d+)"));
+        sourceRead = m_access.fetchPageSync(
             QStringLiteral("http://uk.groups.yahoo.com/group/SimGroup1/message/%1?source=1").arg(number), lines);
-        source = Joined(lines);
+        source = joined(lines);
 
-        access.FetchPageSync(QStringLiteral("http://uk.groups.yahoo.com/group/SimGroup1/files/"), lines);
-        filesPage = Joined(lines);
-        fileUrl = First(filesPage, QStringLiteral("\"(http://f1\\.grp\\.yahoofs\\.com/[^\"]+)\""));
+        m_access.fetchPageSync(QStringLiteral("http://uk.groups.yahoo.com/group/SimGroup1/files/"), lines);
+        filesPage = joined(lines);
+        fileUrl = first(filesPage, QStringLiteral("\"(http://f1\\.grp\\.yahoofs\\.com/[^\"]+)\""));
         HttpClient file;
         file.setReferrer(QStringLiteral("http://uk.groups.yahoo.com/group/SimGroup1/files/"));
         fileSaved = file.getToFile(QString(fileUrl).replace(QLatin1String("&amp;"), QLatin1String("&")), target);
     });
 
     EXPECT_TRUE(beforeLogin.contains(QLatin1String("passwd")));
-    EXPECT_EQ(logins, 1);
+    EXPECT_EQ(m_logins, 1);
     EXPECT_TRUE(startPage.contains(QLatin1String("simuser"))) << startPage.toStdString();
     EXPECT_FALSE(afterLogin.contains(QLatin1String("passwd")));
     EXPECT_TRUE(afterLogin.contains(QLatin1String("/group/SimGroup2/message/")));
@@ -157,5 +157,5 @@ TEST_F(GroupsimFlowTest, WorkerSignsInPassesTheAdultPageFollowsTheRegionAndDownl
     ASSERT_FALSE(fileUrl.isEmpty()) << filesPage.toStdString();
     EXPECT_TRUE(fileSaved);
     EXPECT_EQ(QFileInfo(target).size(), 20 * 1024);
-    EXPECT_EQ(browser.CurrentDownloadControl(), DownloadControl::BrowseMode);
+    EXPECT_EQ(m_browser.currentDownloadControl(), DownloadControl::BrowseMode);
 }

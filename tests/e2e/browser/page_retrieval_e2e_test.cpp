@@ -21,21 +21,21 @@ protected:
     static void SetUpTestSuite() { TestSite::shared(); }
     void SetUp() override
     {
-        UseTestPacing();
-        site.clearRequests();
+        useTestPacing();
+        m_site.clearRequests();
     }
 
-    bool open(const QString &path, QStringList &lines) { return retrieval.OpenURL(site.url(path), lines); }
+    bool open(const QString &path, QStringList &lines) { return m_retrieval.openUrl(m_site.url(path), lines); }
 
     static bool has(const QStringList &lines, const char *text)
     {
         return lines.join(QLatin1Char('\n')).contains(QLatin1String(text));
     }
 
-    TestSite &site = TestSite::shared();
-    WebEngineBrowser browser{QString()};
-    PageRetrieval retrieval{browser};
-    LogCapture log;
+    TestSite &m_site = TestSite::shared();
+    WebEngineBrowser m_browser{QString()};
+    PageRetrieval m_retrieval{m_browser};
+    LogCapture m_log;
 };
 
 } // namespace
@@ -46,23 +46,23 @@ TEST_F(PageRetrievalE2eTest, OpenURLCopiesTheLoadedPageIntoLines)
     ASSERT_TRUE(open(QStringLiteral("/page?n=1"), lines));
     EXPECT_TRUE(lines.contains(QStringLiteral("<p>path /page</p>")));
     EXPECT_TRUE(lines.contains(QStringLiteral("<p>query n=1</p>")));
-    const QString address = site.url(QStringLiteral("/page?n=1"));
-    EXPECT_EQ(log.lines().mid(0, 4), (QStringList{"Entering frmMain.OpenURL= " + address, "Entering Delay -1",
+    const QString address = m_site.url(QStringLiteral("/page?n=1"));
+    EXPECT_EQ(m_log.lines().mid(0, 4), (QStringList{"Entering frmMain.OpenURL= " + address, "Entering Delay -1",
                                                   "Exiting Delay -1", "Before READYSTATE_COMPLETE"}));
-    EXPECT_EQ(log.count(QStringLiteral("Ready State is still not in ready state")), 0);
-    EXPECT_EQ(log.count(QStringLiteral("In Last Retry Ready State is still not in ready state")), 0);
+    EXPECT_EQ(m_log.count(QStringLiteral("Ready State is still not in ready state")), 0);
+    EXPECT_EQ(m_log.count(QStringLiteral("In Last Retry Ready State is still not in ready state")), 0);
 }
 
 TEST_F(PageRetrievalE2eTest, OpenURLOfTheAddressAlreadyShownLoadsItOnce)
 {
     QStringList lines;
     ASSERT_TRUE(open(QStringLiteral("/page?n=2"), lines));
-    site.clearRequests();
+    m_site.clearRequests();
     lines.clear();
     EXPECT_TRUE(open(QStringLiteral("/page?n=2"), lines));
     EXPECT_TRUE(has(lines, "query n=2"));
-    EXPECT_EQ(site.requests("/page").size(), 1u);
-    EXPECT_EQ(log.count(QStringLiteral("Tries Exceeded...")), 0);
+    EXPECT_EQ(m_site.requests("/page").size(), 1u);
+    EXPECT_EQ(m_log.count(QStringLiteral("Tries Exceeded...")), 0);
 }
 
 TEST_F(PageRetrievalE2eTest, NavigationThatNeverLeavesTheOldAddressGivesUpAfterSevenTries)
@@ -71,9 +71,9 @@ TEST_F(PageRetrievalE2eTest, NavigationThatNeverLeavesTheOldAddressGivesUpAfterS
     ASSERT_TRUE(open(QStringLiteral("/page"), lines));
     EXPECT_FALSE(open(QStringLiteral("/nocontent"), lines));
     EXPECT_TRUE(lines.isEmpty());
-    EXPECT_EQ(site.requests("/nocontent").size(), 7u);
-    EXPECT_EQ(log.count(QStringLiteral("Tries Exceeded...")), 1);
-    EXPECT_EQ(browser.LocationURL(), site.url(QStringLiteral("/page")));
+    EXPECT_EQ(m_site.requests("/nocontent").size(), 7u);
+    EXPECT_EQ(m_log.count(QStringLiteral("Tries Exceeded...")), 1);
+    EXPECT_EQ(m_browser.locationUrl(), m_site.url(QStringLiteral("/page")));
 }
 
 TEST_F(PageRetrievalE2eTest, ClickAndWaitFindsTheButtonByCaptionOrNameAndReadsTheResult)
@@ -94,9 +94,9 @@ TEST_F(PageRetrievalE2eTest, ClickAndWaitFindsTheButtonByCaptionOrNameAndReadsTh
         SCOPED_TRACE(::testing::Message() << c.order << " " << c.name << " / " << c.caption);
         QStringList lines;
         ASSERT_TRUE(open(QStringLiteral("/signin?order=%1").arg(QLatin1String(c.order)), lines));
-        site.clearRequests();
-        const bool clicked = retrieval.ClickAndWait(QString::fromLatin1(c.name), QString::fromLatin1(c.caption), lines);
-        const auto sent = site.requests("/welcome");
+        m_site.clearRequests();
+        const bool clicked = m_retrieval.clickAndWait(QString::fromLatin1(c.name), QString::fromLatin1(c.caption), lines);
+        const auto sent = m_site.requests("/welcome");
         if (*c.sent) {
             EXPECT_TRUE(clicked);
             ASSERT_EQ(sent.size(), 1u);
@@ -108,15 +108,15 @@ TEST_F(PageRetrievalE2eTest, ClickAndWaitFindsTheButtonByCaptionOrNameAndReadsTh
             EXPECT_TRUE(has(lines, "login_form"));
         }
     }
-    EXPECT_EQ(log.count(QStringLiteral("After step -9 ")), 5);
+    EXPECT_EQ(m_log.count(QStringLiteral("After step -9 ")), 5);
 }
 
 TEST_F(PageRetrievalE2eTest, PageWithoutAFormMakesTheClickFalse)
 {
     QStringList lines;
     ASSERT_TRUE(open(QStringLiteral("/noform"), lines));
-    EXPECT_FALSE(retrieval.ClickFormButton(QStringLiteral(".save"), QStringLiteral("Sign In")));
-    EXPECT_FALSE(retrieval.ClickAndWait(QStringLiteral(".save"), QStringLiteral("Sign In"), lines));
+    EXPECT_FALSE(m_retrieval.clickFormButton(QStringLiteral(".save"), QStringLiteral("Sign In")));
+    EXPECT_FALSE(m_retrieval.clickAndWait(QStringLiteral(".save"), QStringLiteral("Sign In"), lines));
     EXPECT_TRUE(has(lines, "nothing to click"));
 }
 
@@ -124,31 +124,31 @@ TEST_F(PageRetrievalE2eTest, DocumentThatNeverCompletesIsStoppedAndReadAfterTheW
 {
     QStringList lines;
     ASSERT_TRUE(open(QStringLiteral("/page?n=3"), lines));
-    CurrentPacing().pageWaitLimit = std::chrono::milliseconds(400);
+    currentPacing().pageWaitLimit = std::chrono::milliseconds(400);
     EXPECT_TRUE(open(QStringLiteral("/slow?ms=2500"), lines));
-    EXPECT_EQ(log.count(QStringLiteral("In Last Retry Ready State is still not in ready state")), 2);
-    EXPECT_FALSE(browser.Busy());
+    EXPECT_EQ(m_log.count(QStringLiteral("In Last Retry Ready State is still not in ready state")), 2);
+    EXPECT_FALSE(m_browser.busy());
     EXPECT_TRUE(has(lines, "query n=3"));
 }
 
 TEST_F(PageRetrievalE2eTest, RefreshMetaTagIsFollowedAfterALoginOnly)
 {
     QStringList lines;
-    retrieval.BrowseMode();
+    m_retrieval.browseMode();
     ASSERT_TRUE(open(QStringLiteral("/refresh"), lines));
     EXPECT_TRUE(has(lines, "refreshing"));
-    retrieval.LoginMode();
-    ASSERT_TRUE(retrieval.NavigateAndRead(site.url(QStringLiteral("/refresh")), lines));
-    EXPECT_TRUE(WaitUntil([&] { return browser.LocationURL().endsWith(QLatin1String("/page?from=refresh")); }));
-    retrieval.BrowseMode();
+    m_retrieval.loginMode();
+    ASSERT_TRUE(m_retrieval.navigateAndRead(m_site.url(QStringLiteral("/refresh")), lines));
+    EXPECT_TRUE(waitUntil([&] { return m_browser.locationUrl().endsWith(QLatin1String("/page?from=refresh")); }));
+    m_retrieval.browseMode();
 }
 
 TEST_F(PageRetrievalE2eTest, WorkerFetchesPagesWhileTheMainThreadKeepsProcessingEvents)
 {
     QtDispatcher dispatcher;
-    BrowserPageAccess access(retrieval, dispatcher);
+    BrowserPageAccess access(m_retrieval, dispatcher);
     QList<DownloadControl> modesDuringCheck;
-    retrieval.SetLoginCheck([&] { modesDuringCheck.append(browser.CurrentDownloadControl()); });
+    m_retrieval.setLoginCheck([&] { modesDuringCheck.append(m_browser.currentDownloadControl()); });
 
     std::atomic<bool> done{false};
     bool fetched[3] = {};
@@ -158,18 +158,18 @@ TEST_F(PageRetrievalE2eTest, WorkerFetchesPagesWhileTheMainThreadKeepsProcessing
     QString location;
     std::thread worker([&] {
         for (int i = 0; i < 3; ++i)
-            fetched[i] = access.FetchPageSync(site.url(QStringLiteral("/page?n=%1").arg(10 + i)), pages[i]);
+            fetched[i] = access.fetchPageSync(m_site.url(QStringLiteral("/page?n=%1").arg(10 + i)), pages[i]);
         QStringList form;
-        access.FetchPageSync(site.url(QStringLiteral("/signin")), form);
-        clicked = access.ClickSync(QStringLiteral(".save"), QStringLiteral("Sign In"), afterClick);
-        location = access.LocationURL();
+        access.fetchPageSync(m_site.url(QStringLiteral("/signin")), form);
+        clicked = access.clickSync(QStringLiteral(".save"), QStringLiteral("Sign In"), afterClick);
+        location = access.locationUrl();
         done = true;
     });
     int ticks = 0;
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
     ticker.start(20);
-    const bool finished = WaitUntil([&] { return done.load(); }, 60000);
+    const bool finished = waitUntil([&] { return done.load(); }, 60000);
     worker.join();
     ASSERT_TRUE(finished);
 
@@ -181,6 +181,6 @@ TEST_F(PageRetrievalE2eTest, WorkerFetchesPagesWhileTheMainThreadKeepsProcessing
     EXPECT_TRUE(has(afterClick, "path /welcome"));
     EXPECT_TRUE(location.contains(QLatin1String("/welcome?")));
     EXPECT_EQ(modesDuringCheck, QList<DownloadControl>(4, DownloadControl::LoginMode));
-    EXPECT_EQ(browser.CurrentDownloadControl(), DownloadControl::BrowseMode);
+    EXPECT_EQ(m_browser.currentDownloadControl(), DownloadControl::BrowseMode);
     EXPECT_GT(ticks, 5); // the main thread's timers kept running during the fetches
 }

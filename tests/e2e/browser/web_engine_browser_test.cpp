@@ -22,24 +22,24 @@ protected:
     static void SetUpTestSuite()
     {
         TestSite::shared();
-        UseTestPacing();
+        useTestPacing();
     }
-    void SetUp() override { site.clearRequests(); }
+    void SetUp() override { m_site.clearRequests(); }
 
     // Navigates and waits until the document is complete and the browser rests.
     bool load(const QString &address)
     {
         bool complete = false;
-        const auto c = QObject::connect(&browser, &Browser::documentComplete, [&] { complete = true; });
-        browser.Navigate(address);
-        const bool ok = WaitUntil([&] { return complete && !browser.Busy(); });
+        const auto c = QObject::connect(&m_browser, &Browser::documentComplete, [&] { complete = true; });
+        m_browser.navigate(address);
+        const bool ok = waitUntil([&] { return complete && !m_browser.busy(); });
         QObject::disconnect(c);
         return ok;
     }
 
     QString html()
     {
-        return browser.DocumentHtml().value_or(QString());
+        return m_browser.documentHtml().value_or(QString());
     }
 
     // Runs a script of the program's own in the page and returns its result.
@@ -47,63 +47,63 @@ protected:
     {
         QVariant result;
         bool done = false;
-        browser.page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [&](const QVariant &v) {
+        m_browser.page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [&](const QVariant &v) {
             result = v;
             done = true;
         });
-        EXPECT_TRUE(WaitUntil([&] { return done; }));
+        EXPECT_TRUE(waitUntil([&] { return done; }));
         return result;
     }
 
-    TestSite &site = TestSite::shared();
-    WebEngineBrowser browser{QString()};
+    TestSite &m_site = TestSite::shared();
+    WebEngineBrowser m_browser{QString()};
 };
 
 } // namespace
 
 TEST_F(WebEngineBrowserTest, LoadsAPageWithoutItsPicturesAndReportsItsState)
 {
-    EXPECT_FALSE(browser.HasDocument());
-    EXPECT_EQ(browser.ReadyState(), Browser::ReadyStateUninitialized);
-    EXPECT_TRUE(browser.LocationURL().isEmpty());
-    EXPECT_FALSE(browser.DocumentHtml().has_value());
+    EXPECT_FALSE(m_browser.hasDocument());
+    EXPECT_EQ(m_browser.readyState(), Browser::ReadyStateUninitialized);
+    EXPECT_TRUE(m_browser.locationUrl().isEmpty());
+    EXPECT_FALSE(m_browser.documentHtml().has_value());
 
     QList<int> events;
-    QObject::connect(&browser, &Browser::downloadBegin, [&] { events.append(1); });
-    QObject::connect(&browser, &Browser::navigateComplete, [&] { events.append(2); });
-    QObject::connect(&browser, &Browser::downloadComplete, [&] { events.append(3); });
-    QObject::connect(&browser, &Browser::documentComplete, [&] { events.append(4); });
+    QObject::connect(&m_browser, &Browser::downloadBegin, [&] { events.append(1); });
+    QObject::connect(&m_browser, &Browser::navigateComplete, [&] { events.append(2); });
+    QObject::connect(&m_browser, &Browser::downloadComplete, [&] { events.append(3); });
+    QObject::connect(&m_browser, &Browser::documentComplete, [&] { events.append(4); });
 
-    browser.Navigate(site.url(QStringLiteral("/pictures")));
-    EXPECT_TRUE(browser.Busy());
-    EXPECT_EQ(browser.ReadyState(), Browser::ReadyStateLoading);
-    ASSERT_TRUE(WaitUntil([&] { return events.contains(4) && !browser.Busy(); }));
+    m_browser.navigate(m_site.url(QStringLiteral("/pictures")));
+    EXPECT_TRUE(m_browser.busy());
+    EXPECT_EQ(m_browser.readyState(), Browser::ReadyStateLoading);
+    ASSERT_TRUE(waitUntil([&] { return events.contains(4) && !m_browser.busy(); }));
 
     EXPECT_EQ(events, (QList<int>{1, 2, 3, 4}));
-    EXPECT_EQ(browser.ReadyState(), Browser::ReadyStateComplete);
-    EXPECT_EQ(browser.LocationURL(), site.url(QStringLiteral("/pictures")));
+    EXPECT_EQ(m_browser.readyState(), Browser::ReadyStateComplete);
+    EXPECT_EQ(m_browser.locationUrl(), m_site.url(QStringLiteral("/pictures")));
     EXPECT_TRUE(html().contains(QLatin1String("<p>text</p>")));
-    EXPECT_EQ(browser.FormCount(), 0);
-    EXPECT_TRUE(site.requests("/pic.png").empty());
+    EXPECT_EQ(m_browser.formCount(), 0);
+    EXPECT_TRUE(m_site.requests("/pic.png").empty());
 }
 
 TEST_F(WebEngineBrowserTest, BackAndForwardFollowTheHistoryAndAnnounceTheirState)
 {
     QList<QPair<Browser::Command, bool>> states;
-    QObject::connect(&browser, &Browser::commandStateChange,
+    QObject::connect(&m_browser, &Browser::commandStateChange,
                      [&](Browser::Command command, bool enabled) { states.append({command, enabled}); });
-    const QString first = site.url(QStringLiteral("/page?n=1"));
-    const QString second = site.url(QStringLiteral("/page?n=2"));
+    const QString first = m_site.url(QStringLiteral("/page?n=1"));
+    const QString second = m_site.url(QStringLiteral("/page?n=2"));
     ASSERT_TRUE(load(first));
     ASSERT_TRUE(load(second));
     EXPECT_EQ(states, (QList<QPair<Browser::Command, bool>>{{Browser::Command::NavigateBack, true}}));
 
-    browser.GoBack();
-    ASSERT_TRUE(WaitUntil([&] { return browser.LocationURL() == first && !browser.Busy(); }));
-    browser.GoBack(); // nothing before the first page: nothing happens
-    EXPECT_FALSE(browser.Busy());
-    browser.GoForward();
-    ASSERT_TRUE(WaitUntil([&] { return browser.LocationURL() == second && !browser.Busy(); }));
+    m_browser.goBack();
+    ASSERT_TRUE(waitUntil([&] { return m_browser.locationUrl() == first && !m_browser.busy(); }));
+    m_browser.goBack(); // nothing before the first page: nothing happens
+    EXPECT_FALSE(m_browser.busy());
+    m_browser.goForward();
+    ASSERT_TRUE(waitUntil([&] { return m_browser.locationUrl() == second && !m_browser.busy(); }));
     EXPECT_TRUE(states.contains({Browser::Command::NavigateForward, true}));
     EXPECT_EQ(states.last(), qMakePair(Browser::Command::NavigateForward, false));
 }
@@ -111,9 +111,9 @@ TEST_F(WebEngineBrowserTest, BackAndForwardFollowTheHistoryAndAnnounceTheirState
 TEST_F(WebEngineBrowserTest, ServerRedirectsAreFollowedInBothModes)
 {
     for (DownloadControl mode : {DownloadControl::LoginMode, DownloadControl::BrowseMode}) {
-        browser.SetDownloadControl(mode);
-        ASSERT_TRUE(load(site.url(QStringLiteral("/redirect"))));
-        EXPECT_EQ(browser.LocationURL(), site.url(QStringLiteral("/page?from=redirect"))) << int(mode);
+        m_browser.setDownloadControl(mode);
+        ASSERT_TRUE(load(m_site.url(QStringLiteral("/redirect"))));
+        EXPECT_EQ(m_browser.locationUrl(), m_site.url(QStringLiteral("/page?from=redirect"))) << int(mode);
         EXPECT_TRUE(html().contains(QLatin1String("query from=redirect"))) << int(mode);
     }
 }
@@ -133,23 +133,23 @@ TEST_F(WebEngineBrowserTest, RefreshMetaTagIsFollowedOnlyOnPagesLoadedInLoginMod
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(::testing::Message() << "case " << (&c - cases));
-        site.clearRequests();
-        browser.SetDownloadControl(c.loadedIn);
-        ASSERT_TRUE(load(site.url(QStringLiteral("/refresh?delay=%1").arg(c.delay))));
-        browser.SetDownloadControl(c.afterwards);
-        const QString target = site.url(QStringLiteral("/page?from=refresh"));
-        const bool arrived = WaitUntil([&] { return browser.LocationURL() == target && !browser.Busy(); },
+        m_site.clearRequests();
+        m_browser.setDownloadControl(c.loadedIn);
+        ASSERT_TRUE(load(m_site.url(QStringLiteral("/refresh?delay=%1").arg(c.delay))));
+        m_browser.setDownloadControl(c.afterwards);
+        const QString target = m_site.url(QStringLiteral("/page?from=refresh"));
+        const bool arrived = waitUntil([&] { return m_browser.locationUrl() == target && !m_browser.busy(); },
                                        c.followed ? 10000 : 1000 * c.delay + 1500);
         EXPECT_EQ(arrived, c.followed);
-        EXPECT_EQ(site.requests("/page").size(), c.followed ? 1u : 0u);
+        EXPECT_EQ(m_site.requests("/page").size(), c.followed ? 1u : 0u);
     }
 }
 
 TEST_F(WebEngineBrowserTest, FormsAreReadFilledAndSubmittedWhilePageScriptsAreOff)
 {
-    ASSERT_TRUE(load(site.url(QStringLiteral("/signin"))));
-    EXPECT_EQ(browser.FormCount(), 1);
-    const QList<FormElement> elements = browser.FormElements();
+    ASSERT_TRUE(load(m_site.url(QStringLiteral("/signin"))));
+    EXPECT_EQ(m_browser.formCount(), 1);
+    const QList<FormElement> elements = m_browser.formElements();
     ASSERT_EQ(elements.size(), 5);
     const QStringList names{"login", "persistent", "pic", "go", ".save"};
     for (int i = 0; i < elements.size(); ++i) {
@@ -162,14 +162,14 @@ TEST_F(WebEngineBrowserTest, FormsAreReadFilledAndSubmittedWhilePageScriptsAreOf
     EXPECT_EQ(elements[3].value, QStringLiteral(" Sign In "));
 
     const QString awkward = QStringLiteral("ann \"x\" <y> \\ ';");
-    EXPECT_TRUE(browser.SetElementValue(0, 0, awkward));
-    EXPECT_TRUE(browser.SetElementChecked(0, 1, false));
-    EXPECT_FALSE(browser.ClickElement(0, 9));
-    EXPECT_FALSE(browser.ClickElement(3, 0));
-    EXPECT_TRUE(browser.ClickElement(0, 3));
-    ASSERT_TRUE(WaitUntil([&] { return browser.LocationURL().contains(QLatin1String("/welcome")) && !browser.Busy(); }));
+    EXPECT_TRUE(m_browser.setElementValue(0, 0, awkward));
+    EXPECT_TRUE(m_browser.setElementChecked(0, 1, false));
+    EXPECT_FALSE(m_browser.clickElement(0, 9));
+    EXPECT_FALSE(m_browser.clickElement(3, 0));
+    EXPECT_TRUE(m_browser.clickElement(0, 3));
+    ASSERT_TRUE(waitUntil([&] { return m_browser.locationUrl().contains(QLatin1String("/welcome")) && !m_browser.busy(); }));
 
-    const auto sent = site.requests("/welcome");
+    const auto sent = m_site.requests("/welcome");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(QString::fromStdString(sent[0].params.at("login")), awkward);
     EXPECT_EQ(sent[0].params.count("persistent"), 0u);
@@ -179,7 +179,7 @@ TEST_F(WebEngineBrowserTest, FormsAreReadFilledAndSubmittedWhilePageScriptsAreOf
 
 TEST_F(WebEngineBrowserTest, PageScriptsDoNotRunAndScriptDialogsAreNeverShown)
 {
-    ASSERT_TRUE(load(site.url(QStringLiteral("/script"))));
+    ASSERT_TRUE(load(m_site.url(QStringLiteral("/script"))));
     const QString text = run(QStringLiteral("document.body.innerText")).toString();
     EXPECT_TRUE(text.contains(QLatin1String("static")));
     EXPECT_FALSE(text.contains(QLatin1String("scripted")));
@@ -197,12 +197,12 @@ TEST_F(WebEngineBrowserTest, ScriptErrorsAreLogged)
 {
     LogCapture log;
     QStringList reported;
-    QObject::connect(&browser, &Browser::scriptError, [&](const QString &, const QString &message) {
+    QObject::connect(&m_browser, &Browser::scriptError, [&](const QString &, const QString &message) {
         reported.append(message);
     });
-    ASSERT_TRUE(load(site.url(QStringLiteral("/page"))));
+    ASSERT_TRUE(load(m_site.url(QStringLiteral("/page"))));
     run(QStringLiteral("throw new Error('boom')"));
-    ASSERT_TRUE(WaitUntil([&] { return !reported.isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !reported.isEmpty(); }));
     EXPECT_TRUE(reported[0].contains(QLatin1String("boom")));
     const QStringList lines = log.lines();
     ASSERT_FALSE(lines.isEmpty());
@@ -214,20 +214,20 @@ TEST_F(WebEngineBrowserTest, NewWindowsArePermittedAndLogged)
 {
     LogCapture log;
     int opened = 0;
-    QObject::connect(&browser, &Browser::newWindow, [&] { ++opened; });
-    ASSERT_TRUE(load(site.url(QStringLiteral("/popup"))));
-    ASSERT_TRUE(browser.ClickElement(0, 0));
-    ASSERT_TRUE(WaitUntil([&] { return opened == 1 && !site.requests("/page").empty(); }));
+    QObject::connect(&m_browser, &Browser::newWindow, [&] { ++opened; });
+    ASSERT_TRUE(load(m_site.url(QStringLiteral("/popup"))));
+    ASSERT_TRUE(m_browser.clickElement(0, 0));
+    ASSERT_TRUE(waitUntil([&] { return opened == 1 && !m_site.requests("/page").empty(); }));
     EXPECT_EQ(log.count(QStringLiteral("In new Windows2 procedure")), 1);
-    ASSERT_EQ(browser.newWindows().size(), 1);
-    browser.closeNewWindows();
-    EXPECT_TRUE(browser.newWindows().isEmpty());
-    EXPECT_EQ(browser.LocationURL(), site.url(QStringLiteral("/popup")));
+    ASSERT_EQ(m_browser.newWindows().size(), 1);
+    m_browser.closeNewWindows();
+    EXPECT_TRUE(m_browser.newWindows().isEmpty());
+    EXPECT_EQ(m_browser.locationUrl(), m_site.url(QStringLiteral("/popup")));
 }
 
 TEST_F(WebEngineBrowserTest, CookiesAreSharedWithFileTransfersAndDroppedBySessionEndAndCacheClearing)
 {
-    ASSERT_TRUE(load(site.url(QStringLiteral("/cookies"))));
+    ASSERT_TRUE(load(m_site.url(QStringLiteral("/cookies"))));
     using Cookies = std::set<std::string>;
     const auto parse = [](const std::string &header) {
         Cookies cookies;
@@ -239,29 +239,29 @@ TEST_F(WebEngineBrowserTest, CookiesAreSharedWithFileTransfersAndDroppedBySessio
         return cookies;
     };
     const auto browserSends = [&] {
-        site.clearRequests();
-        EXPECT_TRUE(load(site.url(QStringLiteral("/page"))));
-        const auto r = site.requests("/page");
+        m_site.clearRequests();
+        EXPECT_TRUE(load(m_site.url(QStringLiteral("/page"))));
+        const auto r = m_site.requests("/page");
         return r.empty() ? Cookies{"(none)"} : parse(r.back().cookie);
     };
     const auto transferSends = [&] {
-        site.clearRequests();
+        m_site.clearRequests();
         HttpClient client;
-        EXPECT_TRUE(client.get(site.url(QStringLiteral("/welcome"))));
-        const auto r = site.requests("/welcome");
+        EXPECT_TRUE(client.get(m_site.url(QStringLiteral("/welcome"))));
+        const auto r = m_site.requests("/welcome");
         return r.empty() ? Cookies{"(none)"} : parse(r.back().cookie);
     };
     const Cookies both{"keep=k1", "session=s1"};
 
     EXPECT_EQ(browserSends(), both);
     // The browser's store reports its cookies a moment later; the transfers follow then.
-    EXPECT_TRUE(WaitUntil([&] { return transferSends() == both; }));
+    EXPECT_TRUE(waitUntil([&] { return transferSends() == both; }));
 
-    browser.EndSession();
+    m_browser.endSession();
     EXPECT_EQ(browserSends(), Cookies{"keep=k1"});
     EXPECT_EQ(transferSends(), Cookies{"keep=k1"});
 
-    browser.ClearCache();
+    m_browser.clearCache();
     EXPECT_EQ(browserSends(), Cookies{});
     EXPECT_EQ(transferSends(), Cookies{});
 }
@@ -269,21 +269,21 @@ TEST_F(WebEngineBrowserTest, CookiesAreSharedWithFileTransfersAndDroppedBySessio
 TEST_F(WebEngineBrowserTest, FirstPageIsTheGroupSiteReachedThroughTheEnvironmentsProxy)
 {
     WebEngineBrowser fresh;
-    EXPECT_EQ(fresh.CurrentDownloadControl(), DownloadControl::LoginMode);
-    ASSERT_TRUE(WaitUntil([&] { return fresh.HasDocument() && !fresh.Busy(); }));
-    EXPECT_EQ(fresh.LocationURL(), QStringLiteral("http://groups.yahoo.com/"));
-    const auto seen = site.requests("/");
+    EXPECT_EQ(fresh.currentDownloadControl(), DownloadControl::LoginMode);
+    ASSERT_TRUE(waitUntil([&] { return fresh.hasDocument() && !fresh.busy(); }));
+    EXPECT_EQ(fresh.locationUrl(), QStringLiteral("http://groups.yahoo.com/"));
+    const auto seen = m_site.requests("/");
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].host, "groups.yahoo.com");
-    EXPECT_TRUE(fresh.DocumentHtml().value_or(QString()).contains(QLatin1String("host groups.yahoo.com")));
+    EXPECT_TRUE(fresh.documentHtml().value_or(QString()).contains(QLatin1String("host groups.yahoo.com")));
 }
 
 TEST_F(WebEngineBrowserTest, NavigationThatNeverStartsStopsCountingAsBusy)
 {
-    const auto saved = CurrentPacing().navigationStartLimit;
-    CurrentPacing().navigationStartLimit = std::chrono::milliseconds(300);
-    browser.Navigate(QStringLiteral("http://"));
-    EXPECT_TRUE(browser.Busy());
-    EXPECT_TRUE(WaitUntil([&] { return !browser.Busy(); }, 5000));
-    CurrentPacing().navigationStartLimit = saved;
+    const auto saved = currentPacing().navigationStartLimit;
+    currentPacing().navigationStartLimit = std::chrono::milliseconds(300);
+    m_browser.navigate(QStringLiteral("http://"));
+    EXPECT_TRUE(m_browser.busy());
+    EXPECT_TRUE(waitUntil([&] { return !m_browser.busy(); }, 5000));
+    currentPacing().navigationStartLimit = saved;
 }

@@ -21,7 +21,7 @@ namespace {
 using groupsim::SimData;
 using groupsim::SimGroup;
 
-QString FixturePath()
+QString fixturePath()
 {
     return QStringLiteral(BRINDLE_SOURCE_DIR "/tools/groupsim/fixtures/demo.json");
 }
@@ -34,7 +34,7 @@ struct MailMessage {
 
 // Lines end with CR LF; a field is "name:" + value, continued by lines that start
 // with a blank or a tab; an empty line ends the header.
-std::optional<MailMessage> ParseMail(const QByteArray &bytes, QString *why)
+std::optional<MailMessage> parseMail(const QByteArray &bytes, QString *why)
 {
     MailMessage mail;
     qsizetype at = 0;
@@ -76,11 +76,11 @@ protected:
     static void SetUpTestSuite()
     {
         QString why;
-        auto loaded = groupsim::LoadFixtureFile(FixturePath(), &why);
+        auto loaded = groupsim::loadFixtureFile(fixturePath(), &why);
         ASSERT_TRUE(loaded) << why.toStdString();
         data = new SimData(std::move(*loaded));
-        service = new test::GroupsimProcess({QStringLiteral("--data"), FixturePath()});
-        ASSERT_TRUE(service->Started()) << service->Error().toStdString();
+        service = new test::GroupsimProcess({QStringLiteral("--data"), fixturePath()});
+        ASSERT_TRUE(service->started()) << service->error().toStdString();
     }
     static void TearDownTestSuite()
     {
@@ -97,10 +97,10 @@ protected:
     };
 
     // Runs brindle-cli through the simulated service, with every wait scaled to zero.
-    Result Download(const QStringList &groups, const QStringList &extra)
+    Result download(const QStringList &groups, const QStringList &extra)
     {
         Result result;
-        result.archive = folders.path() + QStringLiteral("/run%1").arg(++runs);
+        result.archive = m_folders.path() + QStringLiteral("/run%1").arg(++m_runs);
         QStringList arguments = {QStringLiteral("download"), QStringLiteral("--section"), QStringLiteral("messages"),
                                  QStringLiteral("--dir"), result.archive, QStringLiteral("--pacing"), QStringLiteral("0")};
         for (const QString &group : groups)
@@ -110,12 +110,12 @@ protected:
         QProcess cli;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char *name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY"})
-            environment.insert(QString::fromLatin1(name), service->ProxyUrl());
+            environment.insert(QString::fromLatin1(name), service->proxyUrl());
         environment.insert(QStringLiteral("no_proxy"), QString());
         environment.remove(QStringLiteral("NO_PROXY"));
         cli.setProcessEnvironment(environment);
         cli.setProcessChannelMode(QProcess::MergedChannels);
-        cli.start(test::BinFolder() + QStringLiteral("brindle-cli"), arguments);
+        cli.start(test::binFolder() + QStringLiteral("brindle-cli"), arguments);
         if (!cli.waitForStarted() || !cli.waitForFinished(150000)) {
             cli.kill();
             cli.waitForFinished();
@@ -128,14 +128,14 @@ protected:
         return result;
     }
 
-    static const SimGroup &Group(const char *name)
+    static const SimGroup &fixtureGroup(const char *name)
     {
-        const SimGroup *group = data->Group(name);
+        const SimGroup *group = data->group(name);
         EXPECT_NE(group, nullptr) << name;
         return *group;
     }
 
-    static QStringList ExpectedFiles(const SimGroup &group, const QString &extension, int from = 0, int to = 0)
+    static QStringList expectedFiles(const SimGroup &group, const QString &extension, int from = 0, int to = 0)
     {
         QStringList names;
         for (const auto &[number, message] : group.messages) {
@@ -146,28 +146,28 @@ protected:
         return names;
     }
 
-    static QStringList Files(const QString &folder, const QString &pattern)
+    static QStringList files(const QString &folder, const QString &pattern)
     {
         return QDir(folder).entryList({pattern}, QDir::Files, QDir::Name);
     }
 
-    static QByteArray Read(const QString &path)
+    static QByteArray read(const QString &path)
     {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     // Every mail file of the group equals the service's source of its message.
-    static void ExpectSameMessages(const QString &folder, const SimGroup &group)
+    static void expectSameMessages(const QString &folder, const SimGroup &group)
     {
         for (const auto &[number, message] : group.messages) {
             SCOPED_TRACE(number);
-            const QByteArray saved = Read(folder + QStringLiteral("/%1.eml").arg(number, 7, 10, QLatin1Char('0')));
+            const QByteArray saved = read(folder + QStringLiteral("/%1.eml").arg(number, 7, 10, QLatin1Char('0')));
             const QByteArray source = QByteArray::fromStdString(message.raw);
             QString why;
-            const auto mail = ParseMail(saved, &why);
+            const auto mail = parseMail(saved, &why);
             ASSERT_TRUE(mail) << why.toStdString();
-            const auto expected = ParseMail(source, &why);
+            const auto expected = parseMail(source, &why);
             ASSERT_TRUE(expected) << why.toStdString();
             EXPECT_EQ(mail->fields, expected->fields);
             EXPECT_EQ(mail->body, expected->body);
@@ -177,8 +177,8 @@ protected:
 
     static SimData *data;
     static test::GroupsimProcess *service;
-    QTemporaryDir folders;
-    int runs = 0;
+    QTemporaryDir m_folders;
+    int m_runs = 0;
 };
 
 SimData *CliArchive::data = nullptr;
@@ -191,16 +191,16 @@ TEST_F(CliArchive, EveryMailFormatHoldsTheMessagesExactly)
                                 QStringLiteral("NightOwlsClub")};
     for (const char *format : {"eml", "thunderbird", "windows-mail", "msg"}) {
         SCOPED_TRACE(format);
-        const Result run = Download(groups, {QStringLiteral("--format"), QString::fromLatin1(format)});
+        const Result run = download(groups, {QStringLiteral("--format"), QString::fromLatin1(format)});
         ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
         for (const QString &name : groups) {
             SCOPED_TRACE(name.toStdString());
-            const SimGroup &group = Group(name.toUtf8().constData());
+            const SimGroup &group = fixtureGroup(name.toUtf8().constData());
             const QString folder = run.archive + QStringLiteral("/Messages/") + name;
-            EXPECT_EQ(Files(folder, QStringLiteral("*.eml")), ExpectedFiles(group, QStringLiteral("eml")));
-            ExpectSameMessages(folder, group);
-            if (QByteArray(format) == "msg" && QFileInfo::exists(test::BinFolder() + QStringLiteral("tessel"))) {
-                EXPECT_EQ(Files(folder, QStringLiteral("*.msg")), ExpectedFiles(group, QStringLiteral("msg")));
+            EXPECT_EQ(files(folder, QStringLiteral("*.eml")), expectedFiles(group, QStringLiteral("eml")));
+            expectSameMessages(folder, group);
+            if (QByteArray(format) == "msg" && QFileInfo::exists(test::binFolder() + QStringLiteral("tessel"))) {
+                EXPECT_EQ(files(folder, QStringLiteral("*.msg")), expectedFiles(group, QStringLiteral("msg")));
             }
         }
     }
@@ -208,13 +208,13 @@ TEST_F(CliArchive, EveryMailFormatHoldsTheMessagesExactly)
 
 TEST_F(CliArchive, HtmlFormatKeepsEachMessagePage)
 {
-    const SimGroup &group = Group("VintageRadio");
-    const Result run = Download({QStringLiteral("VintageRadio")}, {});
+    const SimGroup &group = fixtureGroup("VintageRadio");
+    const Result run = download({QStringLiteral("VintageRadio")}, {});
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     const QString folder = run.archive + QStringLiteral("/Messages/VintageRadio");
-    ASSERT_EQ(Files(folder, QStringLiteral("*")), ExpectedFiles(group, QStringLiteral("html")));
+    ASSERT_EQ(files(folder, QStringLiteral("*")), expectedFiles(group, QStringLiteral("html")));
     for (const auto &[number, message] : group.messages) {
-        const QString page = QString::fromUtf8(Read(folder + QStringLiteral("/%1.html").arg(number, 7, 10, QLatin1Char('0'))));
+        const QString page = QString::fromUtf8(read(folder + QStringLiteral("/%1.html").arg(number, 7, 10, QLatin1Char('0'))));
         EXPECT_TRUE(page.contains(QStringLiteral("/group/VintageRadio/message/"))) << number;
         EXPECT_FALSE(page.contains(QStringLiteral("source user"))) << number;
     }
@@ -223,19 +223,19 @@ TEST_F(CliArchive, HtmlFormatKeepsEachMessagePage)
 
 TEST_F(CliArchive, FromAndToBoundTheRun)
 {
-    const SimGroup &group = Group("VintageRadio");
-    const Result run = Download({QStringLiteral("VintageRadio")},
+    const SimGroup &group = fixtureGroup("VintageRadio");
+    const Result run = download({QStringLiteral("VintageRadio")},
                                 {QStringLiteral("--format"), QStringLiteral("eml"), QStringLiteral("--from"),
                                  QStringLiteral("4"), QStringLiteral("--to"), QStringLiteral("12")});
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
-    EXPECT_EQ(Files(run.archive + QStringLiteral("/Messages/VintageRadio"), QStringLiteral("*")),
-              ExpectedFiles(group, QStringLiteral("eml"), 4, 12));
+    EXPECT_EQ(files(run.archive + QStringLiteral("/Messages/VintageRadio"), QStringLiteral("*")),
+              expectedFiles(group, QStringLiteral("eml"), 4, 12));
 }
 
 TEST_F(CliArchive, AGroupThatCannotBeArchivedFailsTheRun)
 {
     // Members only, and this run has no login: the group's messages are not available.
-    const Result run = Download({QStringLiteral("VintageRadio"), QStringLiteral("FamilyTree_Research")}, {});
+    const Result run = download({QStringLiteral("VintageRadio"), QStringLiteral("FamilyTree_Research")}, {});
     EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
     EXPECT_TRUE(run.output.contains(QRegularExpression(QStringLiteral("FamilyTree_Research +Not Available"))))
         << run.output.toStdString();
@@ -245,11 +245,11 @@ TEST_F(CliArchive, AGroupThatCannotBeArchivedFailsTheRun)
 TEST_F(CliArchive, CommandLineErrorsAndHelp)
 {
     QProcess cli;
-    cli.start(test::BinFolder() + QStringLiteral("brindle-cli"), {QStringLiteral("--help")});
+    cli.start(test::binFolder() + QStringLiteral("brindle-cli"), {QStringLiteral("--help")});
     ASSERT_TRUE(cli.waitForFinished(60000));
     EXPECT_EQ(cli.exitCode(), 0);
     EXPECT_TRUE(cli.readAllStandardOutput().contains("--format"));
-    cli.start(test::BinFolder() + QStringLiteral("brindle-cli"), {QStringLiteral("download"), QStringLiteral("--section"),
+    cli.start(test::binFolder() + QStringLiteral("brindle-cli"), {QStringLiteral("download"), QStringLiteral("--section"),
                                                                    QStringLiteral("messages")});
     ASSERT_TRUE(cli.waitForFinished(60000));
     EXPECT_EQ(cli.exitCode(), 2);

@@ -7,21 +7,21 @@
 namespace brindle {
 namespace {
 
-CliParse Parse(QStringList words, const QString &pacingEnv = {})
+CliParse parse(QStringList words, const QString &pacingEnv = {})
 {
     words.prepend("brindle-cli");
-    return ParseCliArguments(words, pacingEnv);
+    return parseCliArguments(words, pacingEnv);
 }
 
 TEST(CliArguments, FullDownloadCommand)
 {
-    const CliParse p = Parse({"download", "--section", "messages", "--group", " alpha ", "--group", "beta",
+    const CliParse p = parse({"download", "--section", "messages", "--group", " alpha ", "--group", "beta",
                               "--dir", "/tmp/a", "--format", "windows-mail", "--from", "10", "--to", "20",
                               "--debug", "--pacing", "0.5"});
     ASSERT_EQ(p.outcome, CliParse::Outcome::Run) << p.text.toStdString();
     EXPECT_EQ(p.run.groups, QStringList({"alpha", "beta"}));
     EXPECT_EQ(p.run.dir, "/tmp/a");
-    EXPECT_EQ(p.run.format, 4);
+    EXPECT_EQ(p.run.format, MessageFormat::WindowsMail);
     EXPECT_EQ(p.run.from, 10);
     EXPECT_EQ(p.run.to, 20);
     EXPECT_TRUE(p.run.debug);
@@ -30,19 +30,19 @@ TEST(CliArguments, FullDownloadCommand)
 
 TEST(CliArguments, DefaultsAndEnvironmentPacing)
 {
-    const CliParse p = Parse({"download", "--section", "messages", "--group", "g"}, "0");
+    const CliParse p = parse({"download", "--section", "messages", "--group", "g"}, "0");
     ASSERT_EQ(p.outcome, CliParse::Outcome::Run);
-    EXPECT_EQ(p.run.format, -1);
+    EXPECT_EQ(p.run.format, MessageFormat::Html);
     EXPECT_EQ(p.run.from, 0);
     EXPECT_EQ(p.run.to, 0);
     EXPECT_FALSE(p.run.debug);
     EXPECT_DOUBLE_EQ(p.run.pacing, 0.0);
-    EXPECT_DOUBLE_EQ(Parse({"download", "--section", "messages", "--group", "g", "--pacing", "2"}, "0").run.pacing, 2.0);
+    EXPECT_DOUBLE_EQ(parse({"download", "--section", "messages", "--group", "g", "--pacing", "2"}, "0").run.pacing, 2.0);
 }
 
 TEST(CliArguments, HelpAndErrors)
 {
-    const CliParse help = Parse({"--help"});
+    const CliParse help = parse({"--help"});
     EXPECT_EQ(help.outcome, CliParse::Outcome::Help);
     for (const char *option : {"--section", "--group", "--dir", "--format", "--from", "--to", "--debug", "--pacing"})
         EXPECT_TRUE(help.text.contains(option)) << option;
@@ -60,17 +60,17 @@ TEST(CliArguments, HelpAndErrors)
         {"download", "--section", "messages", "--group", "g", "--bogus"},
     };
     for (const QStringList &words : bad)
-        EXPECT_EQ(Parse(words).outcome, CliParse::Outcome::Error) << words.join(' ').toStdString();
+        EXPECT_EQ(parse(words).outcome, CliParse::Outcome::Error) << words.join(' ').toStdString();
 }
 
 TEST(CliArguments, FormatNames)
 {
-    EXPECT_EQ(MessageFormatByName("html"), 0);
-    EXPECT_EQ(MessageFormatByName("EML"), 1);
-    EXPECT_EQ(MessageFormatByName("msg"), 2);
-    EXPECT_EQ(MessageFormatByName("thunderbird"), 3);
-    EXPECT_EQ(MessageFormatByName("windows-mail"), 4);
-    EXPECT_EQ(MessageFormatByName("outlook"), -1);
+    EXPECT_EQ(messageFormatByName("html"), MessageFormat::Html);
+    EXPECT_EQ(messageFormatByName("EML"), MessageFormat::OutlookExpress);
+    EXPECT_EQ(messageFormatByName("msg"), MessageFormat::OutlookMsg);
+    EXPECT_EQ(messageFormatByName("thunderbird"), MessageFormat::Thunderbird);
+    EXPECT_EQ(messageFormatByName("windows-mail"), MessageFormat::WindowsMail);
+    EXPECT_EQ(messageFormatByName("outlook"), std::nullopt);
 }
 
 TEST(ProgressPrinter, TableAndOutcome)
@@ -78,16 +78,16 @@ TEST(ProgressPrinter, TableAndOutcome)
     QString text;
     QTextStream out(&text);
     ProgressPrinter printer({"alpha", "beta", "gamma"}, out);
-    printer.GroupRow(0, dsDownloading, {{"First", 1}, {"Last", 3}, {"Saved", 0}});
-    printer.GroupRow(0, dsDownloading, {{"Saved", 2}});
-    printer.GroupRow(0, dsCompleted, {{"Saved", 3}});
-    printer.GroupRow(1, dsOk, {});
-    EXPECT_FALSE(printer.AllGroupsSucceeded());   // gamma never reported
-    printer.GroupRow(2, dsSkipped, {});
-    EXPECT_FALSE(printer.AllGroupsSucceeded());
-    printer.GroupRow(2, dsCompleted, {});
-    EXPECT_TRUE(printer.AllGroupsSucceeded());
-    printer.PrintTable();
+    printer.groupRow(0, DownloadStatus::Downloading, {{"First", 1}, {"Last", 3}, {"Saved", 0}});
+    printer.groupRow(0, DownloadStatus::Downloading, {{"Saved", 2}});
+    printer.groupRow(0, DownloadStatus::Completed, {{"Saved", 3}});
+    printer.groupRow(1, DownloadStatus::Ok, {});
+    EXPECT_FALSE(printer.allGroupsSucceeded());   // gamma never reported
+    printer.groupRow(2, DownloadStatus::Skipped, {});
+    EXPECT_FALSE(printer.allGroupsSucceeded());
+    printer.groupRow(2, DownloadStatus::Completed, {});
+    EXPECT_TRUE(printer.allGroupsSucceeded());
+    printer.printTable();
     out.flush();
     EXPECT_EQ(text.count("[alpha] Downloading"), 1);
     EXPECT_TRUE(text.contains("[alpha] Completed"));

@@ -16,16 +16,16 @@ using namespace brindle;
 
 namespace {
 
-QByteArray ReadFile(const QString &path)
+QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The lines of a log file; every line must end in CRLF.
-QStringList LogLines(const QString &path)
+QStringList logLines(const QString &path)
 {
-    const QString text = QString::fromUtf8(ReadFile(path));
+    const QString text = QString::fromUtf8(readFile(path));
     EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n")));
     QStringList lines = text.split(QStringLiteral("\r\n"));
     lines.removeLast();
@@ -36,7 +36,7 @@ QStringList LogLines(const QString &path)
 
 // Splits an entry line into its date-and-time prefix and its text, checking the
 // prefix is today's (or, across midnight, yesterday's) short date and a time.
-QString EntryText(const QString &line)
+QString entryText(const QString &line)
 {
     const qsizetype separator = line.indexOf(QStringLiteral(" \t "));
     EXPECT_GT(separator, 0) << line.toStdString();
@@ -53,39 +53,39 @@ QString EntryText(const QString &line)
 
 class LogFileTest : public ::testing::Test {
 protected:
-    void SetUp() override { QDir(DebugFolder()).removeRecursively(); }
-    void TearDown() override { SetLogSink({}); }
+    void SetUp() override { QDir(debugFolder()).removeRecursively(); }
+    void TearDown() override { setLogSink({}); }
 
-    const QString path = LogFile::DefaultPath();
+    const QString m_path = LogFile::defaultPath();
 };
 
 } // namespace
 
 TEST_F(LogFileTest, PathIsInTheDebugFolder)
 {
-    EXPECT_EQ(path, AppDataFolder() + "Brindle2 Debug/Brindle_LogFile.log");
+    EXPECT_EQ(m_path, appDataFolder() + "Brindle2 Debug/Brindle_LogFile.log");
 }
 
 TEST_F(LogFileTest, ConcurrentEntriesStayWholeLines)
 {
-    InstallApplicationLog(true);
+    installApplicationLog(true);
     const int perThread = 1000;
     auto writer = [&](const QString &name) {
         for (int i = 0; i < perThread; ++i)
-            Log(name + QStringLiteral(" entry ") + QString::number(i));
+            log(name + QStringLiteral(" entry ") + QString::number(i));
     };
     std::thread first(writer, QStringLiteral("first"));
     std::thread second(writer, QStringLiteral("second"));
     first.join();
     second.join();
 
-    const QStringList lines = LogLines(path);
+    const QStringList lines = logLines(m_path);
     ASSERT_EQ(lines.size(), 1 + 2 * perThread);
     EXPECT_EQ(lines.first(), QStringLiteral("Created New Log File"));
     const QRegularExpression entry(QStringLiteral("^(first|second) entry (\\d+)$"));
     QHash<QString, int> next;
     for (qsizetype i = 1; i < lines.size(); ++i) {
-        const auto match = entry.match(EntryText(lines[i]));
+        const auto match = entry.match(entryText(lines[i]));
         ASSERT_TRUE(match.hasMatch()) << lines[i].toStdString();
         // Each thread's entries appear once and in the order written.
         EXPECT_EQ(match.captured(2).toInt(), next[match.captured(1)]++);
@@ -98,57 +98,57 @@ TEST_F(LogFileTest, RemovedFileOrFolderIsRecreatedWithFirstLine)
 {
     const struct { const char *what; bool wholeFolder; } cases[] = {{"file", false}, {"folder", true}};
     for (const auto &c : cases) {
-        QFile::remove(path);
-        LogFile log(path, true);
+        QFile::remove(m_path);
+        LogFile log(m_path, true);
         log.write(QStringLiteral("before"));
-        ASSERT_EQ(LogLines(path).size(), 2) << c.what;
+        ASSERT_EQ(logLines(m_path).size(), 2) << c.what;
         if (c.wholeFolder)
-            ASSERT_TRUE(QDir(DebugFolder()).removeRecursively());
+            ASSERT_TRUE(QDir(debugFolder()).removeRecursively());
         else
-            ASSERT_TRUE(QFile::remove(path));
+            ASSERT_TRUE(QFile::remove(m_path));
         log.write(QStringLiteral("after"));
-        const QStringList lines = LogLines(path);
+        const QStringList lines = logLines(m_path);
         ASSERT_EQ(lines.size(), 2) << c.what;
         EXPECT_EQ(lines[0], QStringLiteral("Created New Log File")) << c.what;
-        EXPECT_EQ(EntryText(lines[1]), QStringLiteral("after")) << c.what;
+        EXPECT_EQ(entryText(lines[1]), QStringLiteral("after")) << c.what;
     }
 }
 
 TEST_F(LogFileTest, ExistingLogIsAppendedTo)
 {
-    QDir().mkpath(DebugFolder());
-    QFile file(path);
+    QDir().mkpath(debugFolder());
+    QFile file(m_path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("old line\r\n");
     file.close();
 
-    LogFile(path, true).write(QStringLiteral("new"));
-    const QStringList lines = LogLines(path);
+    LogFile(m_path, true).write(QStringLiteral("new"));
+    const QStringList lines = logLines(m_path);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0], QStringLiteral("old line"));
-    EXPECT_EQ(EntryText(lines[1]), QStringLiteral("new"));
+    EXPECT_EQ(entryText(lines[1]), QStringLiteral("new"));
 }
 
 TEST_F(LogFileTest, LoggingOffWritesNothingUntilSwitchedOn)
 {
-    InstallApplicationLog(false);
-    Log(QStringLiteral("hidden"));
-    EXPECT_FALSE(QFile::exists(path));
-    EXPECT_FALSE(QDir(DebugFolder()).exists());
+    installApplicationLog(false);
+    log(QStringLiteral("hidden"));
+    EXPECT_FALSE(QFile::exists(m_path));
+    EXPECT_FALSE(QDir(debugFolder()).exists());
 
-    SetLoggingEnabled(true);
-    Log(QStringLiteral("shown"));
-    SetLoggingEnabled(false);
-    Log(QStringLiteral("hidden again"));
-    const QStringList lines = LogLines(path);
+    setLoggingEnabled(true);
+    log(QStringLiteral("shown"));
+    setLoggingEnabled(false);
+    log(QStringLiteral("hidden again"));
+    const QStringList lines = logLines(m_path);
     ASSERT_EQ(lines.size(), 2);
-    EXPECT_EQ(EntryText(lines[1]), QStringLiteral("shown"));
+    EXPECT_EQ(entryText(lines[1]), QStringLiteral("shown"));
 }
 
 TEST_F(LogFileTest, UnwritableLogIsSwallowed)
 {
     // A folder where the log file should be: the entry is lost, nothing fails.
-    ASSERT_TRUE(QDir().mkpath(path));
-    LogFile(path, true).write(QStringLiteral("lost"));
-    EXPECT_TRUE(QFileInfo(path).isDir());
+    ASSERT_TRUE(QDir().mkpath(m_path));
+    LogFile(m_path, true).write(QStringLiteral("lost"));
+    EXPECT_TRUE(QFileInfo(m_path).isDir());
 }

@@ -12,13 +12,13 @@ using namespace brindle;
 
 namespace {
 
-QByteArray ReadFile(const QString &path)
+QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void WriteFile(const QString &path, const QByteArray &bytes)
+void writeFile(const QString &path, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
@@ -27,10 +27,10 @@ void WriteFile(const QString &path, const QByteArray &bytes)
 }
 
 // Every file and folder below the temporary home, with file sizes.
-QStringList HomeTree()
+QStringList homeTree()
 {
     QStringList entries;
-    QDirIterator it(test::TemporaryHome(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+    QDirIterator it(test::temporaryHome(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
@@ -44,8 +44,8 @@ class PageDumpTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QDir(DebugFolder()).removeRecursively();
-        QDir().mkpath(DebugFolder());
+        QDir(debugFolder()).removeRecursively();
+        QDir().mkpath(debugFolder());
     }
 };
 
@@ -53,36 +53,36 @@ protected:
 
 TEST_F(PageDumpTest, SiteModelDumpGoesBelowTheGroupFolder)
 {
-    const QString target = DebugFolder() + "mygroup/FirstReq.html";
-    WriteFile(target, "an older and much longer page that must disappear");
+    const QString target = debugFolder() + "mygroup/FirstReq.html";
+    writeFile(target, "an older and much longer page that must disappear");
 
-    DumpPage(true, QStringLiteral("mygroup"), QStringLiteral("<html>\nline two\r\nline three"), QStringLiteral("FirstReq.html"));
-    EXPECT_EQ(ReadFile(target), QByteArray("<html>\r\nline two\r\nline three\r\n"));
+    dumpPage(true, QStringLiteral("mygroup"), QStringLiteral("<html>\nline two\r\nline three"), QStringLiteral("FirstReq.html"));
+    EXPECT_EQ(readFile(target), QByteArray("<html>\r\nline two\r\nline three\r\n"));
 
-    DumpPage(true, QStringLiteral("new group"), QStringLiteral("caf\u00e9"), QStringLiteral("Photos Dir - First--0.html"));
-    EXPECT_EQ(ReadFile(DebugFolder() + "new group/Photos Dir - First--0.html"), QByteArray("caf\xc3\xa9\r\n"));
+    dumpPage(true, QStringLiteral("new group"), QStringLiteral("caf\u00e9"), QStringLiteral("Photos Dir - First--0.html"));
+    EXPECT_EQ(readFile(debugFolder() + "new group/Photos Dir - First--0.html"), QByteArray("caf\xc3\xa9\r\n"));
 }
 
 TEST_F(PageDumpTest, MainWindowDumpsGoToTheDebugFolder)
 {
-    DumpText(true, QStringLiteral("FirstPage.html"), QStringLiteral("a\nb\n"));
-    EXPECT_EQ(ReadFile(DebugFolder() + "FirstPage.html"), QByteArray("a\r\nb\r\n"));
+    dumpText(true, QStringLiteral("FirstPage.html"), QStringLiteral("a\nb\n"));
+    EXPECT_EQ(readFile(debugFolder() + "FirstPage.html"), QByteArray("a\r\nb\r\n"));
 
-    DumpLines(true, QStringLiteral("login.html"), {QStringLiteral("one"), QString(), QStringLiteral("three")});
-    EXPECT_EQ(ReadFile(DebugFolder() + "login.html"), QByteArray("one\r\n\r\nthree\r\n"));
+    dumpLines(true, QStringLiteral("login.html"), {QStringLiteral("one"), QString(), QStringLiteral("three")});
+    EXPECT_EQ(readFile(debugFolder() + "login.html"), QByteArray("one\r\n\r\nthree\r\n"));
 
-    DumpLines(true, QStringLiteral("login.html"), {QStringLiteral("x")});
-    EXPECT_EQ(ReadFile(DebugFolder() + "login.html"), QByteArray("x\r\n"));
+    dumpLines(true, QStringLiteral("login.html"), {QStringLiteral("x")});
+    EXPECT_EQ(readFile(debugFolder() + "login.html"), QByteArray("x\r\n"));
 }
 
 TEST_F(PageDumpTest, DebugOffWritesNothing)
 {
-    QDir(DebugFolder()).removeRecursively();
-    const QStringList before = HomeTree();
-    DumpPage(false, QStringLiteral("mygroup"), QStringLiteral("page"), QStringLiteral("FirstReq.html"));
-    DumpText(false, QStringLiteral("FirstPage.html"), QStringLiteral("page"));
-    DumpLines(false, QStringLiteral("login.html"), {QStringLiteral("page")});
-    EXPECT_EQ(HomeTree(), before);
+    QDir(debugFolder()).removeRecursively();
+    const QStringList before = homeTree();
+    dumpPage(false, QStringLiteral("mygroup"), QStringLiteral("page"), QStringLiteral("FirstReq.html"));
+    dumpText(false, QStringLiteral("FirstPage.html"), QStringLiteral("page"));
+    dumpLines(false, QStringLiteral("login.html"), {QStringLiteral("page")});
+    EXPECT_EQ(homeTree(), before);
 }
 
 TEST_F(PageDumpTest, HostileNamesWriteNothingAnywhere)
@@ -91,24 +91,24 @@ TEST_F(PageDumpTest, HostileNamesWriteNothingAnywhere)
         "../x", "a/b", "a:b", "..", ".", "", "/abs", "a\\b", "a*b", "a?b", "a<b", "a>b", "a|b", "a\"b",
         QStringLiteral("a") + QChar(0) + QStringLiteral("b"), "tab\there", "line\nbreak",
     };
-    const QStringList before = HomeTree();
+    const QStringList before = homeTree();
     for (const QString &group : groups)
-        DumpPage(true, group, QStringLiteral("page"), QStringLiteral("FirstReq.html"));
+        dumpPage(true, group, QStringLiteral("page"), QStringLiteral("FirstReq.html"));
     for (const QString &file : {QStringLiteral("../evil.html"), QStringLiteral("sub/x.html"), QStringLiteral(".."),
                                 QStringLiteral("a:b.html"), QString()}) {
-        DumpPage(true, QStringLiteral("mygroup"), QStringLiteral("page"), file);
-        DumpText(true, file, QStringLiteral("page"));
-        DumpLines(true, file, {QStringLiteral("page")});
+        dumpPage(true, QStringLiteral("mygroup"), QStringLiteral("page"), file);
+        dumpText(true, file, QStringLiteral("page"));
+        dumpLines(true, file, {QStringLiteral("page")});
     }
-    EXPECT_EQ(HomeTree(), before);
+    EXPECT_EQ(homeTree(), before);
 }
 
 TEST_F(PageDumpTest, FolderThatCannotBeMadeWritesNothing)
 {
     // A file stands where the group's folder would go.
-    WriteFile(DebugFolder() + "blocked", "keep me");
-    const QStringList before = HomeTree();
-    DumpPage(true, QStringLiteral("blocked"), QStringLiteral("page"), QStringLiteral("FirstReq.html"));
-    EXPECT_EQ(HomeTree(), before);
-    EXPECT_EQ(ReadFile(DebugFolder() + "blocked"), QByteArray("keep me"));
+    writeFile(debugFolder() + "blocked", "keep me");
+    const QStringList before = homeTree();
+    dumpPage(true, QStringLiteral("blocked"), QStringLiteral("page"), QStringLiteral("FirstReq.html"));
+    EXPECT_EQ(homeTree(), before);
+    EXPECT_EQ(readFile(debugFolder() + "blocked"), QByteArray("keep me"));
 }

@@ -17,31 +17,31 @@ struct CannedMessage {
     QString extra;        // more HTML for the page
 };
 
-inline QString GroupUrl(const QString &group)
+inline QString groupUrl(const QString &group)
 {
     return "http://groups.yahoo.com/group/" + group;
 }
 
-inline QString MessageAddress(const QString &group, int n, bool source)
+inline QString messageAddress(const QString &group, int n, bool source)
 {
-    return GroupUrl(group) + "/message/" + QString::number(n) + (source ? "?source=1" : "");
+    return groupUrl(group) + "/message/" + QString::number(n) + (source ? "?source=1" : "");
 }
 
 // The raw message the source page of message n shows (before HTML escaping).
-inline QString RawMessage(const QString &group, int n)
+inline QString rawMessage(const QString &group, int n)
 {
     return QStringLiteral("From: Sender %1 <sender%1@example.org>\r\nSubject: Message %1\r\n\tof %2\r\n\r\n"
                           "Body of message %1 & more <text>.\r\n  Indented  twice.\r\n")
         .arg(n).arg(group);
 }
 
-inline QString Escaped(const QString &text)
+inline QString escaped(const QString &text)
 {
     return text.toHtmlEscaped().replace("\r\n", "<br>");
 }
 
 // What the HTML engine makes of a source cell: line breaks, no tags, entities resolved.
-inline QString SimpleHtmlToText(const QString &html)
+inline QString simpleHtmlToText(const QString &html)
 {
     QString text = html;
     text.replace("<pre>", "").replace("</pre>", "");
@@ -51,7 +51,7 @@ inline QString SimpleHtmlToText(const QString &html)
     return text;
 }
 
-inline void AddGroup(FakePageAccess &pages, const QString &group, const QList<CannedMessage> &messages)
+inline void addGroup(FakePageAccess &pages, const QString &group, const QList<CannedMessage> &messages)
 {
     const auto links = [&](const QList<int> &numbers) {
         QString html;
@@ -63,32 +63,32 @@ inline void AddGroup(FakePageAccess &pages, const QString &group, const QList<Ca
     for (const CannedMessage &m : messages)
         all.append(m.number);
     const QString list = "<html><body><a href=\"/\">Home</a>\n" + links(all) + "</body></html>";
-    pages.pages[GroupUrl(group)] = "<html><body>Home of " + group + "</body></html>";
-    pages.pages[GroupUrl(group) + "/messages/1"] = list;
-    pages.pages[GroupUrl(group) + "/messages/"] = list;
+    pages.pages[groupUrl(group)] = "<html><body>Home of " + group + "</body></html>";
+    pages.pages[groupUrl(group) + "/messages/1"] = list;
+    pages.pages[groupUrl(group) + "/messages/"] = list;
     const int newest = all.isEmpty() ? 0 : *std::max_element(all.begin(), all.end());
     for (int from = 2; from <= newest + 1; ++from) {
         QList<int> shown;
         for (int n : all)
             if (n >= from)
                 shown.append(n);
-        pages.pages[GroupUrl(group) + "/messages/" + QString::number(from)] =
+        pages.pages[groupUrl(group) + "/messages/" + QString::number(from)] =
             "<html><body>\n" + links(shown) + "</body></html>";
     }
     for (const CannedMessage &m : messages) {
         const QString head = QStringLiteral("<html><body><h1>%1</h1>\n<b>Date:</b>&nbsp;Mon Jan 5, 2004 10:23 am<br>\n")
                                  .arg(group)
             + links(m.links) + m.extra;
-        pages.pages[MessageAddress(group, m.number, false)] =
-            head + "<div class=\"msg\">" + Escaped(RawMessage(group, m.number)) + "</div></body></html>";
-        pages.pages[MessageAddress(group, m.number, true)] = head
-            + "<table><tr><td class=\"source user\">" + Escaped(RawMessage(group, m.number))
+        pages.pages[messageAddress(group, m.number, false)] =
+            head + "<div class=\"msg\">" + escaped(rawMessage(group, m.number)) + "</div></body></html>";
+        pages.pages[messageAddress(group, m.number, true)] = head
+            + "<table><tr><td class=\"source user\">" + escaped(rawMessage(group, m.number))
             + "</td></tr></table></body></html>";
     }
 }
 
 // Messages first..last, each linking to its neighbours.
-inline QList<CannedMessage> Chain(int first, int last)
+inline QList<CannedMessage> chain(int first, int last)
 {
     QList<CannedMessage> messages;
     for (int n = first; n <= last; ++n) {

@@ -21,7 +21,7 @@ public:
     bool clickResult = true;
     std::function<void(const QString &address)> onFetch;
 
-    bool FetchPageSync(const QString &address, QStringList &lines) override
+    bool fetchPageSync(const QString &address, QStringList &lines) override
     {
         requests.append(address);
         if (onFetch)
@@ -35,14 +35,14 @@ public:
         return true;
     }
 
-    bool ClickSync(const QString &elementName, const QString &caption, QStringList &lines) override
+    bool clickSync(const QString &elementName, const QString &caption, QStringList &lines) override
     {
         clicks.append(elementName + QLatin1Char('|') + caption);
         lines.clear();
         return clickResult;
     }
 
-    QString LocationURL() override { return m_location; }
+    QString locationUrl() override { return m_location; }
 
 private:
     QString m_location;
@@ -52,30 +52,30 @@ private:
 class RecordingProgress : public ProgressEvents {
 public:
     QStringList events;
-    int runEnded = 0;
-    // Called after each GroupRow, e.g. to press a stop button at the right moment.
-    std::function<void(int index, TDownloadStatus status)> onRow;
+    int runEndedCount = 0;
+    // Called after each groupRow, e.g. to press a stop button at the right moment.
+    std::function<void(int index, DownloadStatus status)> onRow;
 
-    void GroupText(const QString &text, int position) override
+    void groupText(const QString &text, int position) override
     {
         events.append(QStringLiteral("GroupText %1 @%2").arg(text).arg(position));
     }
-    void ItemText(const QString &text, int position) override
+    void itemText(const QString &text, int position) override
     {
         events.append(QStringLiteral("ItemText %1 @%2").arg(text).arg(position));
     }
-    void GroupRange(int minimum, int maximum) override
+    void groupRange(int minimum, int maximum) override
     {
         events.append(QStringLiteral("GroupRange %1-%2").arg(minimum).arg(maximum));
     }
-    void ItemRange(int minimum, int maximum) override
+    void itemRange(int minimum, int maximum) override
     {
         events.append(QStringLiteral("ItemRange %1-%2").arg(minimum).arg(maximum));
     }
-    void ItemReset() override { events.append(QStringLiteral("ItemReset")); }
-    void GroupRow(int index, TDownloadStatus status, const RowCounters &counters) override
+    void itemReset() override { events.append(QStringLiteral("ItemReset")); }
+    void groupRow(int index, DownloadStatus status, const RowCounters &counters) override
     {
-        QString line = QStringLiteral("GroupRow %1 %2").arg(index).arg(StatusText(status));
+        QString line = QStringLiteral("GroupRow %1 %2").arg(index).arg(statusText(status));
         for (const RowCounter &c : counters)
             line += QStringLiteral(" %1=%2").arg(c.name).arg(c.value);
         events.append(line);
@@ -83,9 +83,9 @@ public:
         if (onRow)
             onRow(index, status);
     }
-    void RunEnded() override { ++runEnded; }
+    void runEnded() override { ++runEndedCount; }
 
-    QStringList Matching(const QString &start) const
+    QStringList matching(const QString &start) const
     {
         QStringList found;
         for (const QString &e : events)
@@ -94,13 +94,13 @@ public:
         return found;
     }
 
-    QMap<int, TDownloadStatus> lastStatus;
+    QMap<int, DownloadStatus> lastStatus;
 };
 
 class RecordingSound : public SoundPlayer {
 public:
     QStringList played;
-    void PlayToEnd(const QString &file) override { played.append(file); }
+    void playToEnd(const QString &file) override { played.append(file); }
 };
 
 } // namespace brindle::test

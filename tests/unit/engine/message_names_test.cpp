@@ -22,7 +22,7 @@ class DatePrefix : public ::testing::TestWithParam<PrefixCase> {};
 
 TEST_P(DatePrefix, FromPageFragment)
 {
-    EXPECT_EQ(MessageDatePrefix(QString::fromUtf8(GetParam().page)), QString::fromUtf8(GetParam().prefix));
+    EXPECT_EQ(messageDatePrefix(QString::fromUtf8(GetParam().page)), QString::fromUtf8(GetParam().prefix));
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, DatePrefix, ::testing::Values(
@@ -36,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P(Examples, DatePrefix, ::testing::Values(
 
 TEST(DatePrefix, StaysOnePlainNamePart)
 {
-    const QString prefix = MessageDatePrefix("<b>Date:</b>&nbsp;Mon Jan 5, ../../..\\etc/x\x01*?<br>");
+    const QString prefix = messageDatePrefix("<b>Date:</b>&nbsp;Mon Jan 5, ../../..\\etc/x\x01*?<br>");
     EXPECT_FALSE(prefix.isEmpty());
     for (const char *bad : {"/", "\\", "..", "*", "?", "\x01"})
         EXPECT_FALSE(prefix.contains(QString::fromUtf8(bad))) << prefix.toStdString();
@@ -44,26 +44,26 @@ TEST(DatePrefix, StaysOnePlainNamePart)
 
 TEST(MessageFiles, LayoutsAndNames)
 {
-    EXPECT_EQ(MessageFolder("/a/root/", "foo", false), "/a/root/Messages/foo/");
-    EXPECT_EQ(MessageFolder("/a/root", "foo", true), "/a/root/foo/Messages/");
-    EXPECT_EQ(MessageFileName({}, 1234, true), "0001234.eml");
-    EXPECT_EQ(MessageFileName({}, 1, false), "0000001.html");
-    EXPECT_EQ(MessageFileName("_01__05__2004_10_23_AM_", 1234, false), "_01__05__2004_10_23_AM_0001234.html");
-    EXPECT_EQ(MessageFileName({}, 12345678, true), "12345678.eml");
+    EXPECT_EQ(messageFolder("/a/root/", "foo", false), "/a/root/Messages/foo/");
+    EXPECT_EQ(messageFolder("/a/root", "foo", true), "/a/root/foo/Messages/");
+    EXPECT_EQ(messageFileName({}, 1234, true), "0001234.eml");
+    EXPECT_EQ(messageFileName({}, 1, false), "0000001.html");
+    EXPECT_EQ(messageFileName("_01__05__2004_10_23_AM_", 1234, false), "_01__05__2004_10_23_AM_0001234.html");
+    EXPECT_EQ(messageFileName({}, 12345678, true), "12345678.eml");
     // Names never leave the archive root.
-    EXPECT_EQ(MessageFolder("/root/", "a/b", false), "/root/Messages/a_b/");
-    EXPECT_EQ(MessageFolder("/root/", "../x", true), "/root/__x/Messages/");
-    EXPECT_EQ(MessageFolder("/root/", "..", false), "/root/Messages/_/");
+    EXPECT_EQ(messageFolder("/root/", "a/b", false), "/root/Messages/a_b/");
+    EXPECT_EQ(messageFolder("/root/", "../x", true), "/root/__x/Messages/");
+    EXPECT_EQ(messageFolder("/root/", "..", false), "/root/Messages/_/");
     for (const char *bad : {"", " ", "."})
-        EXPECT_TRUE(MessageFolder("/root/", QString::fromUtf8(bad), false).isEmpty()) << bad;
+        EXPECT_TRUE(messageFolder("/root/", QString::fromUtf8(bad), false).isEmpty()) << bad;
 }
 
 TEST(MessageFiles, WriteReplacesWholeFileAndCreatesFolder)
 {
     QTemporaryDir dir;
     const QString path = dir.path() + "/Messages/g/0000001.eml";
-    ASSERT_TRUE(WriteMessageFile(path, QStringLiteral("Subject: a\r\n\r\nfirst body that is long\r\n")));
-    ASSERT_TRUE(WriteMessageFile(path, QStringLiteral("Subject: \u00e9\n\nx\n")));
+    ASSERT_TRUE(writeMessageFile(path, QStringLiteral("Subject: a\r\n\r\nfirst body that is long\r\n")));
+    ASSERT_TRUE(writeMessageFile(path, QStringLiteral("Subject: \u00e9\n\nx\n")));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("Subject: \xc3\xa9\n\nx\n"));
@@ -76,20 +76,20 @@ TEST(MessageFiles, WriteFailsWhenFolderCannotBeMade)
     QFile blocker(dir.path() + "/Messages");
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    EXPECT_FALSE(WriteMessageFile(dir.path() + "/Messages/g/0000001.eml", "x"));
+    EXPECT_FALSE(writeMessageFile(dir.path() + "/Messages/g/0000001.eml", "x"));
 }
 
 TEST(MessageSource, CellBecomesPreformattedAndLinesEndWithCrLf)
 {
-    EXPECT_EQ(PreformattedSourceCell("Received: a<br>\n\tby b<BR/>\r\nX:  two\nthree"),
+    EXPECT_EQ(preformattedSourceCell("Received: a<br>\n\tby b<BR/>\r\nX:  two\nthree"),
               "<pre>Received: a<br>\tby b<BR/>X:  two three</pre>");
-    EXPECT_EQ(WithMailLineEnds("a\nb\r\nc\rd\n"), "a\r\nb\r\nc\r\nd\r\n");
+    EXPECT_EQ(withMailLineEnds("a\nb\r\nc\rd\n"), "a\r\nb\r\nc\r\nd\r\n");
 }
 
 TEST(GroupNameScan, FindsGroupAddresses)
 {
     QStringList names;
-    GetValidYahooGroupNamesFrom(
+    groupNamesMentionedIn(
         "  Post to sample-owner@yahoogroups.com or <a href=\"mailto:Other.Group@yahoogroups.com\">x</a>\n"
         "join mod_list-Subscribe@yahoogroups.com, again sample@yahoogroups.com;"
         " not me@example.com, nor lost@yahoogroups.org; b-MODERATOR@yahoogroupsXcom",
@@ -100,7 +100,7 @@ TEST(GroupNameScan, FindsGroupAddresses)
 TEST(GroupNameScan, LettersMatchWithCase)
 {
     QStringList names;
-    GetValidYahooGroupNamesFrom("x@YAHOOGROUPS.COM and @yahoogroups.com alone", names);
+    groupNamesMentionedIn("x@YAHOOGROUPS.COM and @yahoogroups.com alone", names);
     EXPECT_TRUE(names.isEmpty());
 }
 
@@ -112,7 +112,7 @@ TEST(UrlGrab, SkipsLocalMailAndIgnoredSites)
         "#top",
     };
     const QStringList ignored = {"XA.YIMG.COM/", "JAVASCRIPT", ""};
-    EXPECT_EQ(GrabbedURLs(links, ignored),
+    EXPECT_EQ(grabbedUrLs(links, ignored),
               QStringList({"http://www.example.org/page", "https://other.example/a?b=c", "#top"}));
 }
 

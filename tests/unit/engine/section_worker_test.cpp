@@ -1,4 +1,4 @@
-#include "engine/driver/attach_thread.h"
+#include "engine/driver/page_fetch_context.h"
 #include "engine/driver/section_worker.h"
 #include "platform/dispatcher/dispatcher.h"
 
@@ -22,14 +22,14 @@ using test::FakePageAccess;
 using test::RecordingProgress;
 using test::RecordingSound;
 
-QString HomeOf(const QString &group)
+QString homeOf(const QString &group)
 {
     return "http://groups.yahoo.com/group/" + group;
 }
 
-QString WorkOf(const QString &group)
+QString workOf(const QString &group)
 {
-    return HomeOf(group) + "/work";
+    return homeOf(group) + "/work";
 }
 
 // A section that fetches one page per group; enough to drive the shared loop.
@@ -41,28 +41,28 @@ public:
     int resets = 0;
 
 protected:
-    void DownloadGroup(int index, const QString &group) override
+    void downloadGroup(int index, const QString &group) override
     {
-        if (!PassGroupHome(HomeOf(group)) && adultFailureEndsGroup) {
-            GroupRow(index, dsError);
+        if (!passGroupHome(homeOf(group)) && adultFailureEndsGroup) {
+            groupRow(index, DownloadStatus::Error);
             return;
         }
         if (duringGroup)
             duringGroup(group);
         QStringList lines;
-        const bool ok = FetchPageSync(WorkOf(group), lines);
-        if (TakeStopCurrent() || StopAllRequested()) {
-            GroupRow(index, dsSkipped);
+        const bool ok = fetchPageSync(workOf(group), lines);
+        if (takeStopCurrent() || stopAllRequested()) {
+            groupRow(index, DownloadStatus::Skipped);
             return;
         }
-        GroupRow(index, ok ? dsCompleted : dsError);
+        groupRow(index, ok ? DownloadStatus::Completed : DownloadStatus::Error);
     }
-    void ResetGroupCounters() override { ++resets; }
-    RowCounters GroupCounters() const override { return {{QStringLiteral("Resets"), resets}}; }
-    void FinalTexts() override
+    void resetGroupCounters() override { ++resets; }
+    RowCounters groupCounters() const override { return {{QStringLiteral("Resets"), resets}}; }
+    void finalTexts() override
     {
-        ItemText(QStringLiteral("all items done"), ItemMaximum());
-        GroupText(QStringLiteral("all groups done"), GroupCount());
+        itemText(QStringLiteral("all items done"), itemMaximum());
+        groupText(QStringLiteral("all groups done"), groupCount());
     }
 };
 
@@ -70,57 +70,57 @@ class SectionWorkerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        options.strSucessWaveFile = sounds.filePath("ok.wav");
-        options.strErrorWaveFile = sounds.filePath("error.wav");
-        QFile ok(options.strSucessWaveFile);
+        m_options.successWaveFile = m_sounds.filePath("ok.wav");
+        m_options.errorWaveFile = m_sounds.filePath("error.wav");
+        QFile ok(m_options.successWaveFile);
         ASSERT_TRUE(ok.open(QIODevice::WriteOnly));
         for (const char *g : {"g1", "g2", "g3", "g4", "g5"}) {
-            pages.pages[HomeOf(g)] = "<html>home</html>";
-            pages.pages[WorkOf(g)] = "<html>work</html>";
+            m_pages.pages[homeOf(g)] = "<html>home</html>";
+            m_pages.pages[workOf(g)] = "<html>work</html>";
         }
     }
 
-    std::unique_ptr<OnePageWorker> Make(const QStringList &groups)
+    std::unique_ptr<OnePageWorker> make(const QStringList &groups)
     {
         SectionWorker::Setup setup;
         setup.groups = groups;
-        setup.options = &options;
+        setup.options = &m_options;
         SectionWorker::Services services;
-        services.pages = &pages;
-        services.dispatcher = &dispatcher;
-        services.progress = &progress;
-        services.sound = &sound;
-        services.session = session;
+        services.pages = &m_pages;
+        services.dispatcher = &m_dispatcher;
+        services.progress = &m_progress;
+        services.sound = &m_sound;
+        services.session = m_session;
         services.pacing = Pacing::scaled(0);
         return std::make_unique<OnePageWorker>(setup, services);
     }
 
-    QTemporaryDir sounds;
-    TYahooDownloadOptions options;
-    FakePageAccess pages;
-    InlineDispatcher dispatcher;
-    RecordingProgress progress;
-    RecordingSound sound;
-    SessionHooks session;
+    QTemporaryDir m_sounds;
+    DownloadOptions m_options;
+    FakePageAccess m_pages;
+    InlineDispatcher m_dispatcher;
+    RecordingProgress m_progress;
+    RecordingSound m_sound;
+    SessionHooks m_session;
 };
 
 TEST_F(SectionWorkerTest, EmptyGroupListGivesOnlyTheFinalTextsAndTheSound)
 {
-    options.boolEnableSoundEvents = true;
-    auto worker = Make({});
-    worker->RunHere();
-    EXPECT_EQ(progress.events,
+    m_options.enableSoundEvents = true;
+    auto worker = make({});
+    worker->runHere();
+    EXPECT_EQ(m_progress.events,
               QStringList({"GroupRange 0-0", "ItemText all items done @0", "GroupText all groups done @0"}));
-    EXPECT_EQ(sound.played, QStringList({options.strSucessWaveFile}));
-    EXPECT_EQ(progress.runEnded, 1);
-    EXPECT_TRUE(pages.requests.isEmpty());
+    EXPECT_EQ(m_sound.played, QStringList({m_options.successWaveFile}));
+    EXPECT_EQ(m_progress.runEndedCount, 1);
+    EXPECT_TRUE(m_pages.requests.isEmpty());
 }
 
 TEST_F(SectionWorkerTest, GroupStartEventsInOrder)
 {
-    auto worker = Make({" g1 "});
-    worker->RunHere();
-    EXPECT_EQ(progress.events, QStringList({
+    auto worker = make({" g1 "});
+    worker->runHere();
+    EXPECT_EQ(m_progress.events, QStringList({
         "GroupRange 0-1",
         "ItemReset",
         "GroupText Downloading From Group - g1 (1 of 1) @0",
@@ -130,45 +130,45 @@ TEST_F(SectionWorkerTest, GroupStartEventsInOrder)
         "ItemText all items done @0",
         "GroupText all groups done @1",
     }));
-    EXPECT_EQ(pages.requests, QStringList({HomeOf("g1"), WorkOf("g1")}));
+    EXPECT_EQ(m_pages.requests, QStringList({homeOf("g1"), workOf("g1")}));
     // Sounds are off by default.
-    EXPECT_TRUE(sound.played.isEmpty());
+    EXPECT_TRUE(m_sound.played.isEmpty());
 }
 
 TEST_F(SectionWorkerTest, StopAllDuringSecondOfFiveGroups)
 {
-    auto worker = Make({"g1", "g2", "g3", "g4", "g5"});
+    auto worker = make({"g1", "g2", "g3", "g4", "g5"});
     worker->duringGroup = [&](const QString &group) {
         if (group == "g2")
-            worker->RequestStopAll();
+            worker->requestStopAll();
     };
-    worker->RunHere();
-    EXPECT_EQ(progress.lastStatus.value(0), dsCompleted);
+    worker->runHere();
+    EXPECT_EQ(m_progress.lastStatus.value(0), DownloadStatus::Completed);
     for (int i = 1; i < 5; ++i)
-        EXPECT_EQ(progress.lastStatus.value(i), dsSkipped) << i;
+        EXPECT_EQ(m_progress.lastStatus.value(i), DownloadStatus::Skipped) << i;
     // Nothing of groups 3 to 5 was requested, and their rows kept their counters.
-    for (const QString &request : pages.requests)
+    for (const QString &request : m_pages.requests)
         EXPECT_TRUE(request.contains("/g1") || request.contains("/g2")) << request.toStdString();
-    EXPECT_EQ(progress.Matching("GroupRow 4"), QStringList({"GroupRow 4 Skipped"}));
-    EXPECT_TRUE(progress.events.endsWith("GroupText all groups done @5"));
+    EXPECT_EQ(m_progress.matching("GroupRow 4"), QStringList({"GroupRow 4 Skipped"}));
+    EXPECT_TRUE(m_progress.events.endsWith("GroupText all groups done @5"));
     // Stop all lasts until the run ends, then is cleared.
-    EXPECT_FALSE(worker->StopAllRequested());
-    EXPECT_EQ(progress.runEnded, 1);
+    EXPECT_FALSE(worker->stopAllRequested());
+    EXPECT_EQ(m_progress.runEndedCount, 1);
 }
 
 TEST_F(SectionWorkerTest, StopCurrentBetweenGroupsSkipsOnlyTheNextGroup)
 {
-    auto worker = Make({"g1", "g2", "g3"});
-    progress.onRow = [&](int index, TDownloadStatus status) {
-        if (index == 0 && status == dsCompleted)
-            worker->RequestStopCurrent();
+    auto worker = make({"g1", "g2", "g3"});
+    m_progress.onRow = [&](int index, DownloadStatus status) {
+        if (index == 0 && status == DownloadStatus::Completed)
+            worker->requestStopCurrent();
     };
-    worker->RunHere();
-    EXPECT_EQ(progress.lastStatus.value(0), dsCompleted);
-    EXPECT_EQ(progress.lastStatus.value(1), dsSkipped);
-    EXPECT_EQ(progress.lastStatus.value(2), dsCompleted);
-    EXPECT_FALSE(worker->StopCurrentRequested());
-    EXPECT_FALSE(pages.requests.join(' ').contains("/g2"));
+    worker->runHere();
+    EXPECT_EQ(m_progress.lastStatus.value(0), DownloadStatus::Completed);
+    EXPECT_EQ(m_progress.lastStatus.value(1), DownloadStatus::Skipped);
+    EXPECT_EQ(m_progress.lastStatus.value(2), DownloadStatus::Completed);
+    EXPECT_FALSE(worker->stopCurrentRequested());
+    EXPECT_FALSE(m_pages.requests.join(' ').contains("/g2"));
 }
 
 struct LoginCase {
@@ -178,7 +178,7 @@ struct LoginCase {
     bool reloginSucceeds;
     int expectedRelogins;
     int expectedClears;
-    TDownloadStatus expectedStatus;
+    DownloadStatus expectedStatus;
 };
 
 class LoginStep : public SectionWorkerTest, public ::testing::WithParamInterface<LoginCase> {};
@@ -186,80 +186,80 @@ class LoginStep : public SectionWorkerTest, public ::testing::WithParamInterface
 TEST_P(LoginStep, FollowsTheOptions)
 {
     const LoginCase c = GetParam();
-    options.m_boolLastLoginAutomated = c.automated;
-    options.m_boolReloginBeforeDownload = c.relogin;
-    options.m_boolClearCacheBeforeDownload = c.clearCache;
+    m_options.lastLoginAutomated = c.automated;
+    m_options.reloginBeforeDownload = c.relogin;
+    m_options.clearCacheBeforeDownload = c.clearCache;
     int relogins = 0;
     int clears = 0;
-    session.relogin = [&] {
+    m_session.relogin = [&] {
         ++relogins;
         return c.reloginSucceeds;
     };
-    session.clearCache = [&] { ++clears; };
-    auto worker = Make({"g1", "g2"});
-    worker->RunHere();
+    m_session.clearCache = [&] { ++clears; };
+    auto worker = make({"g1", "g2"});
+    worker->runHere();
     EXPECT_EQ(relogins, c.expectedRelogins);
     EXPECT_EQ(clears, c.expectedClears);
-    EXPECT_EQ(progress.lastStatus.value(0), c.expectedStatus);
-    EXPECT_EQ(progress.lastStatus.value(1), c.expectedStatus);
-    if (c.expectedStatus == dsError) {
-        EXPECT_TRUE(pages.requests.isEmpty());
+    EXPECT_EQ(m_progress.lastStatus.value(0), c.expectedStatus);
+    EXPECT_EQ(m_progress.lastStatus.value(1), c.expectedStatus);
+    if (c.expectedStatus == DownloadStatus::Error) {
+        EXPECT_TRUE(m_pages.requests.isEmpty());
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LoginStep, ::testing::Values(
-    LoginCase{false, true, true, false, 0, 0, dsCompleted},   // manual login: neither, whatever the options
-    LoginCase{true, false, false, false, 0, 0, dsCompleted},
-    LoginCase{true, true, true, true, 2, 2, dsCompleted},
-    LoginCase{true, true, false, false, 2, 0, dsError},
-    LoginCase{true, false, true, false, 0, 2, dsCompleted}));
+    LoginCase{false, true, true, false, 0, 0, DownloadStatus::Completed},   // manual login: neither, whatever the options
+    LoginCase{true, false, false, false, 0, 0, DownloadStatus::Completed},
+    LoginCase{true, true, true, true, 2, 2, DownloadStatus::Completed},
+    LoginCase{true, true, false, false, 2, 0, DownloadStatus::Error},
+    LoginCase{true, false, true, false, 0, 2, DownloadStatus::Completed}));
 
 TEST_F(SectionWorkerTest, AdultConfirmationIsClickedAndAFailedClickFollowsTheSection)
 {
-    pages.redirects[HomeOf("g1")] = "http://groups.yahoo.com/AdultConf?dest=/group/g1";
-    pages.clickResult = false;
-    auto worker = Make({"g1", "g2"});
-    worker->RunHere();
-    EXPECT_EQ(pages.clicks, QStringList({"accept|"}));
-    EXPECT_EQ(progress.lastStatus.value(0), dsError);
-    EXPECT_EQ(progress.lastStatus.value(1), dsCompleted);
+    m_pages.redirects[homeOf("g1")] = "http://groups.yahoo.com/AdultConf?dest=/group/g1";
+    m_pages.clickResult = false;
+    auto worker = make({"g1", "g2"});
+    worker->runHere();
+    EXPECT_EQ(m_pages.clicks, QStringList({"accept|"}));
+    EXPECT_EQ(m_progress.lastStatus.value(0), DownloadStatus::Error);
+    EXPECT_EQ(m_progress.lastStatus.value(1), DownloadStatus::Completed);
 
-    progress.events.clear();
-    pages.clicks.clear();
-    auto goesOn = Make({"g1"});
+    m_progress.events.clear();
+    m_pages.clicks.clear();
+    auto goesOn = make({"g1"});
     goesOn->adultFailureEndsGroup = false;
-    goesOn->RunHere();
-    EXPECT_EQ(pages.clicks.size(), 1);
-    EXPECT_EQ(progress.lastStatus.value(0), dsCompleted);
+    goesOn->runHere();
+    EXPECT_EQ(m_pages.clicks.size(), 1);
+    EXPECT_EQ(m_progress.lastStatus.value(0), DownloadStatus::Completed);
 }
 
 TEST_F(SectionWorkerTest, AFaultEndsTheRunButTheRunEndHandlerStillRuns)
 {
-    auto worker = Make({"g1", "g2"});
+    auto worker = make({"g1", "g2"});
     worker->duringGroup = [](const QString &) { throw std::runtime_error("broken page"); };
-    worker->RunHere();
-    EXPECT_EQ(progress.lastStatus.value(0), dsError);
-    EXPECT_FALSE(progress.lastStatus.contains(1));
-    EXPECT_EQ(progress.runEnded, 1);
+    worker->runHere();
+    EXPECT_EQ(m_progress.lastStatus.value(0), DownloadStatus::Error);
+    EXPECT_FALSE(m_progress.lastStatus.contains(1));
+    EXPECT_EQ(m_progress.runEndedCount, 1);
 }
 
 TEST_F(SectionWorkerTest, ContextOnlyWorkerFetchesButNeverRuns)
 {
     SectionWorker::Setup setup;
     setup.groups = {"g1"};
-    setup.options = &options;
+    setup.options = &m_options;
     SectionWorker::Services services;
-    services.pages = &pages;
-    services.dispatcher = &dispatcher;
-    services.progress = &progress;
-    TAttachThread context(setup, services);
-    context.Resume();
-    context.RunHere();
-    EXPECT_TRUE(progress.events.isEmpty());
+    services.pages = &m_pages;
+    services.dispatcher = &m_dispatcher;
+    services.progress = &m_progress;
+    PageFetchContext context(setup, services);
+    context.resume();
+    context.runHere();
+    EXPECT_TRUE(m_progress.events.isEmpty());
     QStringList lines;
-    EXPECT_TRUE(context.FetchPageSync(HomeOf("g1"), lines));
+    EXPECT_TRUE(context.fetchPageSync(homeOf("g1"), lines));
     EXPECT_EQ(lines, QStringList({"<html>home</html>"}));
-    EXPECT_EQ(context.LocationURL(), HomeOf("g1"));
+    EXPECT_EQ(context.locationUrl(), homeOf("g1"));
 }
 
 // A section that reports a growing item count to the advanced delay.
@@ -270,45 +270,45 @@ public:
     std::function<void(int item)> afterItem;
 
 protected:
-    void DownloadGroup(int index, const QString &) override
+    void downloadGroup(int index, const QString &) override
     {
         for (int i = 0; i < 5; ++i) {
             ++items;
-            AdvancedDelay(items, Options()->m_intAdvPhotoFilesCount, QStringLiteral(" , count = "), i);
+            advancedDelay(items, options()->advancedDelayFileCount, QStringLiteral(" , count = "), i);
             if (afterItem)
                 afterItem(items);
         }
-        GroupRow(index, dsCompleted);
+        groupRow(index, DownloadStatus::Completed);
     }
-    void ResetGroupCounters() override {}
-    RowCounters GroupCounters() const override { return {}; }
-    void FinalTexts() override {}
+    void resetGroupCounters() override {}
+    RowCounters groupCounters() const override { return {}; }
+    void finalTexts() override {}
 };
 
 TEST_F(SectionWorkerTest, AdvancedDelayPausesAtEachThresholdUntilStopped)
 {
-    options.m_boolEnableAdvDownloadDelay = true;
-    options.m_intAdvPhotoFilesCount = 2;
-    options.m_intAdvDownloadDelayInMins = 10;
+    m_options.enableAdvancedDelay = true;
+    m_options.advancedDelayFileCount = 2;
+    m_options.advancedDelayMinutes = 10;
     QStringList log;
-    SetLogSink([&](const QString &text) { log.append(text); });
+    setLogSink([&](const QString &text) { log.append(text); });
 
     SectionWorker::Setup setup;
     setup.groups = {"g1", "g2"};
-    setup.options = &options;
+    setup.options = &m_options;
     SectionWorker::Services services;
-    services.pages = &pages;
-    services.dispatcher = &dispatcher;
-    services.progress = &progress;
+    services.pages = &m_pages;
+    services.dispatcher = &m_dispatcher;
+    services.progress = &m_progress;
     services.pacing = Pacing::scaled(0);
     services.pacing.advancedDelayMinuteMs = 2;   // ten "minutes" of 2 ms
     services.pacing.advancedDelayCheck = Pacing::ms(1);
     CountingWorker worker(setup, services);
-    worker.RunHere();
-    SetLogSink({});
+    worker.runHere();
+    setLogSink({});
 
     // Ten items over two groups: pauses after items 2, 4, 6, 8 and 10.
-    const QStringList waits = progress.Matching("ItemText Waiting 10 mins for Advanced delay - Download starts at : ");
+    const QStringList waits = m_progress.matching("ItemText Waiting 10 mins for Advanced delay - Download starts at : ");
     EXPECT_EQ(waits.size(), 5);
     EXPECT_EQ(log.first(), "m_AdvDelayHitCount = 1 , count = 1");
     EXPECT_TRUE(log.contains("m_AdvDelayHitCount = 2 , count = 3"));
@@ -317,36 +317,36 @@ TEST_F(SectionWorkerTest, AdvancedDelayPausesAtEachThresholdUntilStopped)
 
 TEST_F(SectionWorkerTest, AdvancedDelayOffNeverPausesAndAStopEndsAPause)
 {
-    options.m_intAdvPhotoFilesCount = 1;
-    options.m_intAdvDownloadDelayInMins = 10;
+    m_options.advancedDelayFileCount = 1;
+    m_options.advancedDelayMinutes = 10;
     SectionWorker::Setup setup;
     setup.groups = {"g1"};
-    setup.options = &options;
+    setup.options = &m_options;
     SectionWorker::Services services;
-    services.pages = &pages;
-    services.dispatcher = &dispatcher;
-    services.progress = &progress;
+    services.pages = &m_pages;
+    services.dispatcher = &m_dispatcher;
+    services.progress = &m_progress;
     services.pacing = Pacing::scaled(0);
     services.pacing.advancedDelayMinuteMs = 60000;
     services.pacing.advancedDelayCheck = Pacing::ms(5);
     {
         CountingWorker off(setup, services);
-        off.RunHere();
-        EXPECT_TRUE(progress.Matching("ItemText Waiting").isEmpty());
+        off.runHere();
+        EXPECT_TRUE(m_progress.matching("ItemText Waiting").isEmpty());
     }
-    options.m_boolEnableAdvDownloadDelay = true;
+    m_options.enableAdvancedDelay = true;
     CountingWorker on(setup, services);
     // A stop request from another thread ends the ten-minute pause at the next check.
     std::thread stopper([&] {
         QThread::msleep(50);
-        on.RequestStopAll();
+        on.requestStopAll();
     });
     QElapsedTimer timer;
     timer.start();
-    on.RunHere();
+    on.runHere();
     stopper.join();
     EXPECT_LT(timer.elapsed(), 60000);
-    EXPECT_FALSE(progress.Matching("ItemText Waiting").isEmpty());
+    EXPECT_FALSE(m_progress.matching("ItemText Waiting").isEmpty());
 }
 
 TEST_F(SectionWorkerTest, ThreadedRunReportsInTheMainThread)
@@ -354,34 +354,34 @@ TEST_F(SectionWorkerTest, ThreadedRunReportsInTheMainThread)
     QtDispatcher mainThread;
     QThread *const main = QThread::currentThread();
     bool allInMain = true;
-    progress.onRow = [&](int, TDownloadStatus) { allInMain = allInMain && QThread::currentThread() == main; };
+    m_progress.onRow = [&](int, DownloadStatus) { allInMain = allInMain && QThread::currentThread() == main; };
 
     SectionWorker::Setup setup;
     setup.groups = {"g1", "g2", "g3"};
-    setup.options = &options;
+    setup.options = &m_options;
     SectionWorker::Services services;
-    services.pages = &pages;
+    services.pages = &m_pages;
     services.dispatcher = &mainThread;
-    services.progress = &progress;
+    services.progress = &m_progress;
     services.pacing = Pacing::scaled(0);
     OnePageWorker worker(setup, services);
-    worker.Resume();
+    worker.resume();
     QElapsedTimer timer;
     timer.start();
-    while (!worker.Finished() && timer.elapsed() < 20000)
+    while (!worker.finished() && timer.elapsed() < 20000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    worker.Join();
-    EXPECT_TRUE(worker.Finished());
+    worker.join();
+    EXPECT_TRUE(worker.finished());
     EXPECT_TRUE(allInMain);
-    EXPECT_EQ(progress.runEnded, 1);
-    EXPECT_EQ(progress.lastStatus.value(2), dsCompleted);
+    EXPECT_EQ(m_progress.runEndedCount, 1);
+    EXPECT_EQ(m_progress.lastStatus.value(2), DownloadStatus::Completed);
 }
 
 TEST(RowImage, ByStatus)
 {
     const std::optional<int> expected[] = {0, 3, 3, 1, 2, 2, 2, 2, 1, 2, 2, std::nullopt, 1, std::nullopt};
     for (int status = 0; status <= 13; ++status)
-        EXPECT_EQ(RowImage(TDownloadStatus(status)), expected[status]) << status;
+        EXPECT_EQ(rowImage(DownloadStatus(status)), expected[status]) << status;
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 namespace brindle {
 namespace {
 
-QString CellOf(const QString &raw)
+QString cellOf(const QString &raw)
 {
     return raw.toHtmlEscaped().replace(QStringLiteral("\r\n"), QStringLiteral("<br>"));
 }
@@ -28,14 +28,14 @@ TEST(SourceText, TheEngineKeepsTheMessageExactly)
         "\r\n"
         "-- \r\n"
         "signature\r\n");
-    const QString text = WithMailLineEnds(HtmlToPlainText(PreformattedSourceCell(CellOf(raw))));
+    const QString text = withMailLineEnds(htmlToPlainText(preformattedSourceCell(cellOf(raw))));
     EXPECT_EQ(text.toStdString(), raw.toStdString());
 }
 
 TEST(SourceText, MarkupLineBreaksAfterBreaksAreNotText)
 {
     const QString cell = QStringLiteral("Subject: a<br>\n\tb<br>\r\n<br>\nbody  text\nmore<br>");
-    EXPECT_EQ(WithMailLineEnds(HtmlToPlainText(PreformattedSourceCell(cell))).toStdString(),
+    EXPECT_EQ(withMailLineEnds(htmlToPlainText(preformattedSourceCell(cell))).toStdString(),
               std::string("Subject: a\r\n\tb\r\n\r\nbody  text more\r\n"));
 }
 

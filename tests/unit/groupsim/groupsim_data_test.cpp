@@ -18,7 +18,7 @@ using namespace brindle::groupsim;
 namespace {
 
 // Decodes one RFC 2047 word "=?UTF-8?B?...?=" or "=?UTF-8?Q?...?=".
-std::string DecodeWord(const std::string &word)
+std::string decodeWord(const std::string &word)
 {
     const char kind = word.at(8);
     const std::string payload = word.substr(10, word.size() - 12);
@@ -30,7 +30,7 @@ std::string DecodeWord(const std::string &word)
     return QByteArray::fromPercentEncoding(QByteArray::fromStdString(text)).toStdString();
 }
 
-std::string DecodeQuotedPrintable(const std::string &encoded)
+std::string decodeQuotedPrintable(const std::string &encoded)
 {
     std::string text;
     for (std::size_t i = 0; i < encoded.size(); ++i) {
@@ -46,7 +46,7 @@ std::string DecodeQuotedPrintable(const std::string &encoded)
     return text;
 }
 
-std::vector<std::string> Lines(const std::string &raw)
+std::vector<std::string> lines(const std::string &raw)
 {
     std::vector<std::string> lines;
     std::size_t start = 0;
@@ -56,9 +56,9 @@ std::vector<std::string> Lines(const std::string &raw)
     return lines;
 }
 
-std::string Header(const std::string &raw, const std::string &name)
+std::string header(const std::string &raw, const std::string &name)
 {
-    for (const std::string &line : Lines(raw)) {
+    for (const std::string &line : lines(raw)) {
         if (line.empty())
             break;
         if (line.rfind(name + ": ", 0) == 0)
@@ -76,7 +76,7 @@ TEST(MessageBuilder, HeaderWordsAreShortAndDecodeBack)
                                   "a_b=c?d \"quoted\""};
     for (const std::string &input : inputs) {
         for (char kind : {'B', 'Q'}) {
-            const std::string encoded = EncodeHeaderWords(input, kind);
+            const std::string encoded = encodeHeaderWords(input, kind);
             std::string decoded;
             std::size_t start = 0;
             while (start < encoded.size()) {
@@ -84,7 +84,7 @@ TEST(MessageBuilder, HeaderWordsAreShortAndDecodeBack)
                 const std::string word = encoded.substr(start, end == std::string::npos ? std::string::npos : end - start);
                 EXPECT_LE(word.size(), 75u) << word;
                 EXPECT_EQ(word.find(' '), std::string::npos) << word;
-                decoded += DecodeWord(word);
+                decoded += decodeWord(word);
                 start = end == std::string::npos ? encoded.size() : end + 3;
             }
             EXPECT_EQ(decoded, input) << kind;
@@ -102,13 +102,13 @@ TEST(MessageBuilder, QuotedPrintableEncodesWhatItMustAndWrapsLongLines)
         {"crlf\r\nkept", "crlf\r\nkept"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(QuotedPrintable(c.in), c.out) << c.in;
+        EXPECT_EQ(quotedPrintable(c.in), c.out) << c.in;
 
     const std::string longLine = std::string(300, 'x') + "\xc3\xa9" + std::string(100, '=');
-    const std::string encoded = QuotedPrintable(longLine);
-    for (const std::string &line : Lines(encoded))
+    const std::string encoded = quotedPrintable(longLine);
+    for (const std::string &line : lines(encoded))
         EXPECT_LE(line.size(), 76u);
-    EXPECT_EQ(DecodeQuotedPrintable(encoded), longLine);
+    EXPECT_EQ(decodeQuotedPrintable(encoded), longLine);
 }
 
 TEST(MessageBuilder, ReplyWithHtmlAndAttachmentIsWellFormed)
@@ -125,18 +125,18 @@ TEST(MessageBuilder, ReplyWithHtmlAndAttachmentIsWellFormed)
     draft.encoding = BodyEncoding::QuotedPrintable;
     draft.references = {"a@example.net", "b@example.net"};
     draft.attachments.push_back({"Résumé.txt", "text/plain", "attached"});
-    const SimMessage m = BuildMessage(draft);
+    const SimMessage m = buildMessage(draft);
 
     EXPECT_EQ(m.raw.find('\n'), m.raw.find("\r\n") + 1) << "first line end is CRLF";
     for (std::size_t at = 0; (at = m.raw.find('\n', at)) != std::string::npos; ++at)
         ASSERT_EQ(m.raw[at - 1], '\r') << "lone LF at " << at;
-    for (const std::string &line : Lines(m.raw))
+    for (const std::string &line : lines(m.raw))
         EXPECT_LE(line.size(), 998u);
-    EXPECT_EQ(Header(m.raw, "Date"), "Mon, 05 Jan 2004 10:23:45 -0800");
-    EXPECT_EQ(Header(m.raw, "In-Reply-To"), "<b@example.net>");
+    EXPECT_EQ(header(m.raw, "Date"), "Mon, 05 Jan 2004 10:23:45 -0800");
+    EXPECT_EQ(header(m.raw, "In-Reply-To"), "<b@example.net>");
     EXPECT_NE(m.raw.find("References: <a@example.net>\r\n <b@example.net>\r\n"), std::string::npos);
-    EXPECT_EQ(Header(m.raw, "Subject"), "=?UTF-8?Q?Re:_Caf=C3=A9?=");
-    EXPECT_NE(Header(m.raw, "From").find("=?UTF-8?Q?Jos=C3=A9_M=C3=BCller?= <jose@example.net>"), std::string::npos);
+    EXPECT_EQ(header(m.raw, "Subject"), "=?UTF-8?Q?Re:_Caf=C3=A9?=");
+    EXPECT_NE(header(m.raw, "From").find("=?UTF-8?Q?Jos=C3=A9_M=C3=BCller?= <jose@example.net>"), std::string::npos);
     EXPECT_NE(m.raw.find("Content-Type: multipart/mixed"), std::string::npos);
     EXPECT_NE(m.raw.find("Content-Type: multipart/alternative"), std::string::npos);
     EXPECT_NE(m.raw.find("filename*=utf-8''R%C3%A9sum%C3%A9.txt"), std::string::npos);
@@ -150,12 +150,12 @@ TEST(MessageBuilder, ReplyWithHtmlAndAttachmentIsWellFormed)
     EXPECT_EQ(m.subject, "Re: Café");
     EXPECT_EQ(m.author, "José Müller");
     EXPECT_NE(m.text.find("Yahoo! Groups Links"), std::string::npos);
-    EXPECT_EQ(PageDate(draft.date), "Mon Jan 5, 2004 10:23 am");
+    EXPECT_EQ(pageDate(draft.date), "Mon Jan 5, 2004 10:23 am");
 }
 
 TEST(MessageBuilder, RawMessageKeepsItsTextWithCrlfAndReadsDisplayFields)
 {
-    const SimMessage m = MessageFromRaw(3, "From: \"Ann\" <ann@example.com>\nSubject: two\n lines\n"
+    const SimMessage m = messageFromRaw(3, "From: \"Ann\" <ann@example.com>\nSubject: two\n lines\n"
                                            "Date: Wed, 01 Jan 2003 10:00:00 +0100\n\nbody\n");
     EXPECT_EQ(m.raw, "From: \"Ann\" <ann@example.com>\r\nSubject: two\r\n lines\r\n"
                      "Date: Wed, 01 Jan 2003 10:00:00 +0100\r\n\r\nbody\r\n");
@@ -168,7 +168,7 @@ TEST(MessageBuilder, RawMessageKeepsItsTextWithCrlfAndReadsDisplayFields)
 TEST(DataGenerator, RecipeStrings)
 {
     QString error;
-    const auto recipe = ParseGeneratorRecipe("groups=3,messages=2000,seed=7,filesize=2m,bigfile=200M,regional=1,name=Club", &error);
+    const auto recipe = parseGeneratorRecipe("groups=3,messages=2000,seed=7,filesize=2m,bigfile=200M,regional=1,name=Club", &error);
     ASSERT_TRUE(recipe) << error.toStdString();
     EXPECT_EQ(recipe->groups, 3);
     EXPECT_EQ(recipe->messages, 2000);
@@ -177,11 +177,11 @@ TEST(DataGenerator, RecipeStrings)
     EXPECT_EQ(recipe->bigFile, 200u * 1024 * 1024);
     EXPECT_EQ(recipe->regional, 1);
     EXPECT_EQ(recipe->name, "Club");
-    EXPECT_TRUE(ParseGeneratorRecipe("", &error)) << "all defaults";
+    EXPECT_TRUE(parseGeneratorRecipe("", &error)) << "all defaults";
 
     for (const char *bad : {"groups=x", "colour=red", "groups", "deleted=95", "filesize=12q", "messages=-1", "name="}) {
         error.clear();
-        EXPECT_FALSE(ParseGeneratorRecipe(bad, &error)) << bad;
+        EXPECT_FALSE(parseGeneratorRecipe(bad, &error)) << bad;
         EXPECT_FALSE(error.isEmpty()) << bad;
     }
 }
@@ -191,10 +191,10 @@ TEST(DataGenerator, SameSeedSameData)
     GeneratorRecipe recipe;
     recipe.groups = 2;
     recipe.messages = 40;
-    const SimData a = Generate(recipe);
-    const SimData b = Generate(recipe);
+    const SimData a = generate(recipe);
+    const SimData b = generate(recipe);
     recipe.seed = 2;
-    const SimData c = Generate(recipe);
+    const SimData c = generate(recipe);
     ASSERT_EQ(a.groups.size(), 2u);
     std::string rawA, rawB, rawC;
     for (std::size_t g = 0; g < 2; ++g) {
@@ -214,25 +214,25 @@ TEST(DataGenerator, MessagesLookLikeARealArchive)
     GeneratorRecipe recipe;
     recipe.groups = 2;
     recipe.messages = 300;
-    const SimData data = Generate(recipe);
+    const SimData data = generate(recipe);
     const SimGroup &group = data.groups[0];
     ASSERT_EQ(group.messages.size(), 300u);
     EXPECT_FALSE(group.deleted.empty());
     EXPECT_GT(group.messages.rbegin()->first, 300) << "numbers have gaps";
     for (int deleted : group.deleted)
-        EXPECT_EQ(group.Message(deleted), nullptr);
+        EXPECT_EQ(group.message(deleted), nullptr);
 
     std::set<std::string> earlierIds;
     std::string all;
     int replies = 0;
     for (const auto &[n, m] : group.messages) {
-        const std::string inReplyTo = Header(m.raw, "In-Reply-To");
+        const std::string inReplyTo = header(m.raw, "In-Reply-To");
         if (!inReplyTo.empty()) {
             ++replies;
             EXPECT_TRUE(earlierIds.count(inReplyTo)) << "message " << n << " answers an unknown message";
             EXPECT_EQ(m.subject.rfind("Re: ", 0), 0u) << n;
         }
-        earlierIds.insert(Header(m.raw, "Message-ID"));
+        earlierIds.insert(header(m.raw, "Message-ID"));
         all += m.raw;
     }
     EXPECT_GT(replies, 50);
@@ -247,9 +247,9 @@ TEST(DataGenerator, MessagesLookLikeARealArchive)
 TEST(DataGenerator, GroupKindsAndFiles)
 {
     QString error;
-    const auto recipe = ParseGeneratorRecipe("groups=5,messages=3,regional=2,membersonly=1,adult=1,files=9,filesize=1k,bigfile=3m", &error);
+    const auto recipe = parseGeneratorRecipe("groups=5,messages=3,regional=2,membersonly=1,adult=1,files=9,filesize=1k,bigfile=3m", &error);
     ASSERT_TRUE(recipe);
-    const SimData data = Generate(*recipe);
+    const SimData data = generate(*recipe);
     ASSERT_EQ(data.groups.size(), 5u);
     EXPECT_EQ(data.groups[0].prefix, "uk.");
     EXPECT_EQ(data.groups[1].prefix, "de.");
@@ -258,7 +258,7 @@ TEST(DataGenerator, GroupKindsAndFiles)
     EXPECT_FALSE(data.groups[3].membersOnly || data.groups[3].adult);
     EXPECT_TRUE(data.groups[4].adult);
     EXPECT_EQ(data.groups[0].files.size(), 10u);
-    EXPECT_EQ(data.groups[0].File("/Big/bigfile.bin")->Size(), 3u * 1024 * 1024);
+    EXPECT_EQ(data.groups[0].file("/Big/bigfile.bin")->size(), 3u * 1024 * 1024);
     EXPECT_EQ(data.groups[1].files.size(), 9u);
     ASSERT_EQ(data.users.size(), 1u);
     EXPECT_EQ(data.users[0].groups.size(), 5u);
@@ -267,7 +267,7 @@ TEST(DataGenerator, GroupKindsAndFiles)
 TEST(FixtureLoader, DemoFixture)
 {
     QString error;
-    const auto data = LoadFixtureFile(QStringLiteral(GROUPSIM_DEMO_FIXTURE), &error);
+    const auto data = loadFixtureFile(QStringLiteral(GROUPSIM_DEMO_FIXTURE), &error);
     ASSERT_TRUE(data) << error.toStdString();
     ASSERT_GE(data->groups.size(), 3u);
     int regional = 0, adult = 0, membersOnly = 0;
@@ -281,17 +281,17 @@ TEST(FixtureLoader, DemoFixture)
     EXPECT_EQ(regional, 1);
     EXPECT_EQ(adult, 1);
     EXPECT_EQ(membersOnly, 1);
-    const SimUser *user = data->User("demo_user");
+    const SimUser *user = data->user("demo_user");
     ASSERT_NE(user, nullptr);
     EXPECT_EQ(user->groups.size(), data->groups.size());
 
-    const SimGroup *radio = data->Group("vintageradio");
+    const SimGroup *radio = data->group("vintageradio");
     ASSERT_NE(radio, nullptr);
-    EXPECT_EQ(radio->Message(4), nullptr);
-    ASSERT_NE(radio->Message(10), nullptr);
-    EXPECT_NE(Header(radio->Message(3)->raw, "In-Reply-To"), "");
-    EXPECT_EQ(radio->Message(3)->subject, "Re: Welcome to the list");
-    EXPECT_EQ(radio->NextNumber(8), 10);
+    EXPECT_EQ(radio->message(4), nullptr);
+    ASSERT_NE(radio->message(10), nullptr);
+    EXPECT_NE(header(radio->message(3)->raw, "In-Reply-To"), "");
+    EXPECT_EQ(radio->message(3)->subject, "Re: Welcome to the list");
+    EXPECT_EQ(radio->nextNumber(8), 10);
 }
 
 TEST(FixtureLoader, MistakesAreReportedWithTheirPlace)
@@ -314,7 +314,7 @@ TEST(FixtureLoader, MistakesAreReportedWithTheirPlace)
     };
     for (const auto &c : cases) {
         QString error;
-        EXPECT_FALSE(LoadFixture(QByteArray(c.json), &error)) << c.json;
+        EXPECT_FALSE(loadFixture(QByteArray(c.json), &error)) << c.json;
         EXPECT_TRUE(error.contains(QString::fromUtf8(c.where))) << c.json << " gave: " << error.toStdString();
     }
 }
@@ -322,17 +322,17 @@ TEST(FixtureLoader, MistakesAreReportedWithTheirPlace)
 TEST(FixtureLoader, NumbersSkipDeletedOnesAndRepliesThread)
 {
     QString error;
-    const auto data = LoadFixture(R"({"groups":[{"name":"g","deleted":[2],"messages":[
+    const auto data = loadFixture(R"({"groups":[{"name":"g","deleted":[2],"messages":[
         {"subject":"first"},{"replyTo":1},{"number":7,"raw":"Subject: raw\n\nx\n"}]}]})", &error);
     ASSERT_TRUE(data) << error.toStdString();
     const SimGroup &g = data->groups[0];
-    ASSERT_NE(g.Message(1), nullptr);
-    ASSERT_NE(g.Message(3), nullptr);
-    ASSERT_NE(g.Message(7), nullptr);
+    ASSERT_NE(g.message(1), nullptr);
+    ASSERT_NE(g.message(3), nullptr);
+    ASSERT_NE(g.message(7), nullptr);
     EXPECT_EQ(g.messages.size(), 3u);
-    EXPECT_EQ(g.Message(3)->subject, "Re: first");
-    EXPECT_EQ(Header(g.Message(3)->raw, "In-Reply-To"), "<" + MessageIdFor("g", 1, "example.com") + ">");
-    EXPECT_EQ(g.Message(7)->raw, "Subject: raw\r\n\r\nx\r\n");
+    EXPECT_EQ(g.message(3)->subject, "Re: first");
+    EXPECT_EQ(header(g.message(3)->raw, "In-Reply-To"), "<" + messageIdFor("g", 1, "example.com") + ">");
+    EXPECT_EQ(g.message(7)->raw, "Subject: raw\r\n\r\nx\r\n");
 }
 
 TEST(FaultRules, Patterns)
@@ -350,7 +350,7 @@ TEST(FaultRules, Patterns)
     for (const auto &c : cases) {
         FaultRule rule;
         rule.match = c.pattern;
-        EXPECT_EQ(rule.Matches(c.address), c.match) << c.pattern << " / " << c.address;
+        EXPECT_EQ(rule.matches(c.address), c.match) << c.pattern << " / " << c.address;
     }
 }
 
@@ -364,30 +364,30 @@ TEST(FaultRules, FirstMatchWinsAndSpentRulesGo)
     FaultRule always;
     always.match = "*";
     always.delayMs = 10;
-    table.Add({once, always});
-    EXPECT_EQ(table.Take("h/g/message/1")->status, 500);
-    EXPECT_EQ(table.Take("h/g/messages/")->delayMs, 10);
-    EXPECT_EQ(table.Take("h/g/message/1")->status, 500);
-    EXPECT_EQ(table.Take("h/g/message/1")->status, 0) << "spent rule gone, the next one matches";
-    EXPECT_EQ(table.Rules().size(), 1u);
-    table.Clear();
-    EXPECT_FALSE(table.Take("h/g/message/1"));
+    table.add({once, always});
+    EXPECT_EQ(table.take("h/g/message/1")->status, 500);
+    EXPECT_EQ(table.take("h/g/messages/")->delayMs, 10);
+    EXPECT_EQ(table.take("h/g/message/1")->status, 500);
+    EXPECT_EQ(table.take("h/g/message/1")->status, 0) << "spent rule gone, the next one matches";
+    EXPECT_EQ(table.rules().size(), 1u);
+    table.clear();
+    EXPECT_FALSE(table.take("h/g/message/1"));
 }
 
 TEST(FaultRules, JsonRoundTrip)
 {
     QString error;
-    const auto rules = FaultRulesFromJson(QJsonValue(QJsonObject{{"match", "*x*"}, {"cutAfter", 100}, {"noContentLength", true},
+    const auto rules = faultRulesFromJson(QJsonValue(QJsonObject{{"match", "*x*"}, {"cutAfter", 100}, {"noContentLength", true},
                                                                  {"loginRequired", true}, {"times", 3}}),
                                           &error);
     ASSERT_TRUE(rules) << error.toStdString();
     ASSERT_EQ(rules->size(), 1u);
-    const QJsonObject back = FaultRuleToJson(rules->front());
+    const QJsonObject back = faultRuleToJson(rules->front());
     EXPECT_EQ(back.value("cutAfter").toInt(), 100);
     EXPECT_TRUE(back.value("noContentLength").toBool());
     EXPECT_TRUE(back.value("loginRequired").toBool());
     EXPECT_EQ(back.value("times").toInt(), 3);
     EXPECT_FALSE(back.contains("status"));
-    EXPECT_FALSE(FaultRulesFromJson(QJsonValue(QJsonObject{{"match", "*"}, {"delayMs", "slow"}}), &error));
-    EXPECT_FALSE(FaultRulesFromJson(QJsonValue(QJsonObject{{"match", "*"}, {"loginRequired", 1}}), &error));
+    EXPECT_FALSE(faultRulesFromJson(QJsonValue(QJsonObject{{"match", "*"}, {"delayMs", "slow"}}), &error));
+    EXPECT_FALSE(faultRulesFromJson(QJsonValue(QJsonObject{{"match", "*"}, {"loginRequired", 1}}), &error));
 }

@@ -8,17 +8,17 @@ using namespace brindle;
 
 namespace {
 
-QString U(const char *utf8)
+QString u(const char *utf8)
 {
     return QString::fromUtf8(utf8);
 }
 
 // Tags and texts of a page in one line: tags as <NAME a=v>, texts in brackets.
-QString Render(const QList<HtmlItem> &items)
+QString render(const QList<HtmlItem> &items)
 {
     QStringList parts;
     for (const HtmlItem &item : items) {
-        if (item.IsText()) {
+        if (item.isText()) {
             parts << "[" + item.text + "]";
             continue;
         }
@@ -31,9 +31,9 @@ QString Render(const QList<HtmlItem> &items)
 }
 
 // The items of a page without the frame the parser adds around every document.
-QString RenderBody(const QString &html)
+QString renderBody(const QString &html)
 {
-    QString all = Render(HtmlPage(html).Items());
+    QString all = render(HtmlPage(html).items());
     all.remove("<HTML><HEAD></HEAD><BODY>");
     all.remove("</BODY></HTML>");
     return all;
@@ -66,16 +66,16 @@ TEST(HtmlLinks, TargetsInPageOrderWhateverTheMarkup)
         {"no markup at all", {}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(HtmlPage(U(c.html)).LinkTargets(), c.links) << c.html;
+        EXPECT_EQ(HtmlPage(u(c.html)).linkTargets(), c.links) << c.html;
 }
 
 TEST(HtmlLinks, NonAsciiTargetsAndImageSources)
 {
-    const HtmlPage page(U("<p>\xC3\xA9t\xC3\xA9</p><a href=\"/f/\xE6\x97\xA5\xE6\x9C\xAC.jpg\">\xE2\x82\xAC</a>"
+    const HtmlPage page(u("<p>\xC3\xA9t\xC3\xA9</p><a href=\"/f/\xE6\x97\xA5\xE6\x9C\xAC.jpg\">\xE2\x82\xAC</a>"
                           "<img src=\"/i/1.gif\"><IMG SRC=2.png alt=x><img alt=nosrc><image src=old.gif>"
                           "<svg><image href=v.svg /></svg><img src='q?a=1&amp;b=2'>"));
-    EXPECT_EQ(page.LinkTargets(), QStringList{U("/f/\xE6\x97\xA5\xE6\x9C\xAC.jpg")});
-    EXPECT_EQ(page.ImageSources(), (QStringList{"/i/1.gif", "2.png", "old.gif", "q?a=1&b=2"}));
+    EXPECT_EQ(page.linkTargets(), QStringList{u("/f/\xE6\x97\xA5\xE6\x9C\xAC.jpg")});
+    EXPECT_EQ(page.imageSources(), (QStringList{"/i/1.gif", "2.png", "old.gif", "q?a=1&b=2"}));
 }
 
 TEST(HtmlItems, TagsAndTextsInDocumentOrder)
@@ -101,19 +101,19 @@ TEST(HtmlItems, TagsAndTextsInDocumentOrder)
         {"", ""},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(RenderBody(U(c.html)), U(c.items)) << c.html;
+        EXPECT_EQ(renderBody(u(c.html)), u(c.items)) << c.html;
 }
 
 TEST(HtmlItems, AttributeLookupIgnoresCase)
 {
-    const QList<HtmlItem> items = HtmlPage("<a hReF=\"/p\" Class=\"source user\">t</a>").Items();
-    const auto anchor = std::find_if(items.begin(), items.end(), [](const HtmlItem &i) { return i.IsTag("a"); });
+    const QList<HtmlItem> items = HtmlPage("<a hReF=\"/p\" Class=\"source user\">t</a>").items();
+    const auto anchor = std::find_if(items.begin(), items.end(), [](const HtmlItem &i) { return i.isTag("a"); });
     ASSERT_NE(anchor, items.end());
-    EXPECT_EQ(anchor->Attribute("HREF"), "/p");
-    EXPECT_EQ(anchor->Attribute("class"), "source user");
-    EXPECT_TRUE(anchor->HasAttribute("Class"));
-    EXPECT_FALSE(anchor->HasAttribute("id"));
-    EXPECT_EQ(anchor->Attribute("id"), QString());
+    EXPECT_EQ(anchor->attribute("HREF"), "/p");
+    EXPECT_EQ(anchor->attribute("class"), "source user");
+    EXPECT_TRUE(anchor->hasAttribute("Class"));
+    EXPECT_FALSE(anchor->hasAttribute("id"));
+    EXPECT_EQ(anchor->attribute("id"), QString());
 }
 
 TEST(HtmlCells, InnerHtmlIsTheOriginalMarkup)
@@ -141,7 +141,7 @@ TEST(HtmlCells, InnerHtmlIsTheOriginalMarkup)
     };
     for (const auto &c : cases) {
         QStringList inner;
-        for (const TableCell &cell : HtmlPage(U(c.html)).TableCells())
+        for (const TableCell &cell : HtmlPage(u(c.html)).tableCells())
             inner << cell.innerHtml;
         EXPECT_EQ(inner, c.cells) << c.html;
     }
@@ -150,11 +150,11 @@ TEST(HtmlCells, InnerHtmlIsTheOriginalMarkup)
 TEST(HtmlCells, AttributesOfCells)
 {
     const QList<TableCell> cells =
-        HtmlPage("<table><tr><td class=\"source user\" id=1>a</td><td CLASS=plain>b</td></tr></table>").TableCells();
+        HtmlPage("<table><tr><td class=\"source user\" id=1>a</td><td CLASS=plain>b</td></tr></table>").tableCells();
     ASSERT_EQ(cells.size(), 2);
-    EXPECT_EQ(cells[0].Attribute("CLASS"), "source user");
-    EXPECT_EQ(cells[0].Attribute("id"), "1");
-    EXPECT_EQ(cells[1].Attribute("class"), "plain");
+    EXPECT_EQ(cells[0].attribute("CLASS"), "source user");
+    EXPECT_EQ(cells[0].attribute("id"), "1");
+    EXPECT_EQ(cells[1].attribute("class"), "plain");
 }
 
 TEST(HtmlEntities, DecodesReferencesAndLeavesMarkup)
@@ -173,7 +173,7 @@ TEST(HtmlEntities, DecodesReferencesAndLeavesMarkup)
         {"", ""},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(DecodeCharacterReferences(U(c.in)), U(c.out)) << c.in;
+        EXPECT_EQ(decodeCharacterReferences(u(c.in)), u(c.out)) << c.in;
 }
 
 TEST(NestingGuard, OrdinaryPagesPassUnchanged)
@@ -188,7 +188,7 @@ TEST(NestingGuard, OrdinaryPagesPassUnchanged)
     for (int i = 0; i < 2000; ++i)
         page += "<path d=\"M0 0\"/>";
     page += "</svg><!-- <div><div><div> --><div>end</div>";
-    const QByteArray limited = LimitNesting(page, 512);
+    const QByteArray limited = limitNesting(page, 512);
     EXPECT_EQ(limited, page);
     EXPECT_EQ(limited.constData(), page.constData()) << "an unchanged page is not copied";
 }
@@ -199,7 +199,7 @@ TEST(NestingGuard, RunawayNestingIsFlattenedKeepingPositions)
     for (int i = 0; i < 10; ++i)
         page += "<div>";
     page += "<b>x</b></div>";
-    const QByteArray limited = LimitNesting(page, 4);
+    const QByteArray limited = limitNesting(page, 4);
     ASSERT_EQ(limited.size(), page.size());
     EXPECT_EQ(limited, QByteArray("<div><div><div><div>") + QByteArray(6 * 5 + 3, ' ') + "x" + QByteArray(4 + 6, ' '));
 }
@@ -213,11 +213,11 @@ TEST(NestingGuard, DeeplyNestedPageIsReadQuickly)
         page += "<div><span>";
     page += "<a href=\"/deep\">deep</a><table><tr><td>inner</td></tr></table>";
     const HtmlPage parsed(page);
-    EXPECT_EQ(parsed.LinkTargets(), QStringList{"/deep"});
-    const QList<TableCell> cells = parsed.TableCells();
+    EXPECT_EQ(parsed.linkTargets(), QStringList{"/deep"});
+    const QList<TableCell> cells = parsed.tableCells();
     ASSERT_EQ(cells.size(), 1) << "a table opened below the cap loses its tags";
     EXPECT_EQ(cells[0].innerHtml, "cell");
-    const QList<HtmlItem> items = parsed.Items();
-    EXPECT_TRUE(std::any_of(items.begin(), items.end(), [](const HtmlItem &i) { return i.IsText() && i.text.trimmed() == "inner"; }))
+    const QList<HtmlItem> items = parsed.items();
+    EXPECT_TRUE(std::any_of(items.begin(), items.end(), [](const HtmlItem &i) { return i.isText() && i.text.trimmed() == "inner"; }))
         << "but keeps its text";
 }

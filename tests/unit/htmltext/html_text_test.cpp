@@ -4,7 +4,7 @@
 
 #include <thread>
 
-using brindle::HtmlToPlainText;
+using brindle::htmlToPlainText;
 
 TEST(HtmlText, BodyTextWithEntitiesAndLineBreaks)
 {
@@ -24,13 +24,13 @@ TEST(HtmlText, BodyTextWithEntitiesAndLineBreaks)
         {"", ""},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(HtmlToPlainText(QString::fromUtf8(c.html)), QString::fromUtf8(c.text)) << c.html;
+        EXPECT_EQ(htmlToPlainText(QString::fromUtf8(c.html)), QString::fromUtf8(c.text)) << c.html;
 }
 
 TEST(HtmlText, WorksInAWorkerThread)
 {
     QString text;
-    std::thread worker([&] { text = HtmlToPlainText(QStringLiteral("x<br>y")); });
+    std::thread worker([&] { text = htmlToPlainText(QStringLiteral("x<br>y")); });
     worker.join();
     EXPECT_EQ(text, QStringLiteral("x\ny"));
 }

@@ -15,28 +15,28 @@ protected:
     void SetUp() override
     {
         HttpFixture::SetUp();
-        UseProxy(server.proxy());
+        useProxy(m_server.proxy());
     }
     void TearDown() override
     {
-        UseDirectConnections();
+        useDirectConnections();
         HttpFixture::TearDown();
     }
 
     // The cookies a request for url carried, as sorted "name=value" entries.
-    static QStringList CookiesSentTo(const QString &url)
+    static QStringList cookiesSentTo(const QString &url)
     {
         HttpClient client;
         client.setTimeout(5000);
         EXPECT_TRUE(client.get(url)) << url.toStdString() << " " << client.errorCode();
         QStringList cookies;
-        for (const QString &part : EchoedHeader(client.body(), QStringLiteral("Cookie")).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        for (const QString &part : echoedHeader(client.body(), QStringLiteral("Cookie")).split(QLatin1Char(';'), Qt::SkipEmptyParts))
             cookies << part.trimmed();
         cookies.sort();
         return cookies;
     }
 
-    static QNetworkCookie Cookie(const char *name, const char *domain, const char *path = "/", int daysToLive = 0)
+    static QNetworkCookie cookie(const char *name, const char *domain, const char *path = "/", int daysToLive = 0)
     {
         QNetworkCookie cookie(name, QByteArray(name) + "-value");
         cookie.setDomain(QString::fromLatin1(domain));
@@ -51,17 +51,17 @@ TEST_F(CookieShareTest, RequestsGoThroughTheProxyFromTheEnvironment)
 {
     HttpClient client;
     ASSERT_TRUE(client.get(QStringLiteral("http://groups.yahoo.com/group/pets/echo")));
-    EXPECT_EQ(EchoedHeader(client.body(), QStringLiteral("Host")), QStringLiteral("groups.yahoo.com"));
+    EXPECT_EQ(echoedHeader(client.body(), QStringLiteral("Host")), QStringLiteral("groups.yahoo.com"));
     EXPECT_TRUE(client.body().startsWith("path: http://groups.yahoo.com/group/pets/echo"));
 }
 
 TEST_F(CookieShareTest, CookiesGoToTheHostsAndPathsTheyMatch)
 {
     CookieShare &share = CookieShare::instance();
-    share.setCookie(Cookie("wide", ".yahoo.com"));                    // every host below yahoo.com
-    share.setCookie(Cookie("hostonly", "groups.yahoo.com"));          // that host alone
-    share.setCookie(Cookie("origin", "", "/"), QStringLiteral("login.yahoo.com")); // domain from its origin
-    share.setCookie(Cookie("grouppath", ".yahoo.com", "/group"));     // only below /group
+    share.setCookie(cookie("wide", ".yahoo.com"));                    // every host below yahoo.com
+    share.setCookie(cookie("hostonly", "groups.yahoo.com"));          // that host alone
+    share.setCookie(cookie("origin", "", "/"), QStringLiteral("login.yahoo.com")); // domain from its origin
+    share.setCookie(cookie("grouppath", ".yahoo.com", "/group"));     // only below /group
 
     const struct {
         const char *url;
@@ -77,56 +77,56 @@ TEST_F(CookieShareTest, CookiesGoToTheHostsAndPathsTheyMatch)
         {"http://xa.yimg.com/echo", {}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(CookiesSentTo(QString::fromLatin1(c.url)), c.expected) << c.url;
+        EXPECT_EQ(cookiesSentTo(QString::fromLatin1(c.url)), c.expected) << c.url;
 }
 
 TEST_F(CookieShareTest, ClearingSessionCookiesKeepsPersistentOnes)
 {
     CookieShare &share = CookieShare::instance();
-    share.setCookie(Cookie("session", ".yahoo.com"));
-    share.setCookie(Cookie("persistent", ".yahoo.com", "/", 30));
+    share.setCookie(cookie("session", ".yahoo.com"));
+    share.setCookie(cookie("persistent", ".yahoo.com", "/", 30));
     const QString url = QStringLiteral("http://groups.yahoo.com/echo");
-    EXPECT_EQ(CookiesSentTo(url), QStringList({"persistent=persistent-value", "session=session-value"}));
+    EXPECT_EQ(cookiesSentTo(url), QStringList({"persistent=persistent-value", "session=session-value"}));
 
     share.clearSessionCookies();
-    EXPECT_EQ(CookiesSentTo(url), QStringList{"persistent=persistent-value"});
+    EXPECT_EQ(cookiesSentTo(url), QStringList{"persistent=persistent-value"});
 
     share.clearAll();
-    EXPECT_EQ(CookiesSentTo(url), QStringList());
+    EXPECT_EQ(cookiesSentTo(url), QStringList());
 }
 
 TEST_F(CookieShareTest, ReplacingAndRemovingOneCookie)
 {
     CookieShare &share = CookieShare::instance();
-    share.setCookie(Cookie("keep", ".yahoo.com"));
-    QNetworkCookie login = Cookie("login", ".yahoo.com", "/", 1);
+    share.setCookie(cookie("keep", ".yahoo.com"));
+    QNetworkCookie login = cookie("login", ".yahoo.com", "/", 1);
     share.setCookie(login);
     login.setValue("second");
     share.setCookie(login); // same name, domain and path: replaces
     const QString url = QStringLiteral("http://groups.yahoo.com/echo");
-    EXPECT_EQ(CookiesSentTo(url), QStringList({"keep=keep-value", "login=second"}));
+    EXPECT_EQ(cookiesSentTo(url), QStringList({"keep=keep-value", "login=second"}));
 
     share.removeCookie(login);
-    EXPECT_EQ(CookiesSentTo(url), QStringList{"keep=keep-value"});
+    EXPECT_EQ(cookiesSentTo(url), QStringList{"keep=keep-value"});
 }
 
 TEST_F(CookieShareTest, CookiesFromAnswersAreKeptForLaterRequests)
 {
     HttpClient setter;
     ASSERT_TRUE(setter.get(QStringLiteral("http://groups.yahoo.com/set-cookie")));
-    EXPECT_EQ(CookiesSentTo(QStringLiteral("http://groups.yahoo.com/echo")), QStringList{"fromserver=1"});
-    EXPECT_EQ(CookiesSentTo(QStringLiteral("http://login.yahoo.com/echo")), QStringList());
+    EXPECT_EQ(cookiesSentTo(QStringLiteral("http://groups.yahoo.com/echo")), QStringList{"fromserver=1"});
+    EXPECT_EQ(cookiesSentTo(QStringLiteral("http://login.yahoo.com/echo")), QStringList());
 }
 
 TEST_F(CookieShareTest, CookiesThatCannotBeStoredAreIgnored)
 {
     CookieShare &share = CookieShare::instance();
     share.setCookie(QNetworkCookie("nodomain", "x"));                 // neither domain nor origin
-    share.setCookie(Cookie("bad\tname", ".yahoo.com"));
-    QNetworkCookie broken = Cookie("broken", ".yahoo.com");
+    share.setCookie(cookie("bad\tname", ".yahoo.com"));
+    QNetworkCookie broken = cookie("broken", ".yahoo.com");
     broken.setValue("a\nb");
     share.setCookie(broken);
-    EXPECT_EQ(CookiesSentTo(QStringLiteral("http://groups.yahoo.com/echo")), QStringList());
+    EXPECT_EQ(cookiesSentTo(QStringLiteral("http://groups.yahoo.com/echo")), QStringList());
 }
 
 } // namespace

@@ -14,7 +14,7 @@ TEST_F(HttpClientTest, GetIntoMemory)
 {
     HttpClient client;
     client.setTimeout(5000);
-    ASSERT_TRUE(client.get(server.url(QStringLiteral("/hello"))));
+    ASSERT_TRUE(client.get(m_server.url(QStringLiteral("/hello"))));
     EXPECT_EQ(client.errorCode(), 0);
     EXPECT_EQ(client.statusCode(), 200);
     EXPECT_EQ(client.body(), QByteArray("Hello, world"));
@@ -24,31 +24,31 @@ TEST_F(HttpClientTest, GetIntoMemory)
     EXPECT_TRUE(client.rawHeaders().contains("Content-Length: 12\r\n"));
 
     HttpClient latin1;
-    ASSERT_TRUE(latin1.get(server.url(QStringLiteral("/latin1"))));
+    ASSERT_TRUE(latin1.get(m_server.url(QStringLiteral("/latin1"))));
     EXPECT_EQ(latin1.bodyText(), QStringLiteral("caf\u00e9"));
 }
 
 TEST_F(HttpClientTest, GetIntoFileReplacesOlderFileAndLeavesNothingElse)
 {
     const QString target = scratchPath(QStringLiteral("big.bin"));
-    WriteFile(target, "an older copy");
+    writeFile(target, "an older copy");
     HttpClient client;
     client.setTimeout(5000);
-    ASSERT_TRUE(client.getToFile(server.url(QStringLiteral("/data/3000000")), target)) << client.errorCode();
+    ASSERT_TRUE(client.getToFile(m_server.url(QStringLiteral("/data/3000000")), target)) << client.errorCode();
     EXPECT_EQ(client.errorCode(), 0);
     EXPECT_EQ(client.bytesReceived(), 3000000);
     EXPECT_TRUE(client.body().isEmpty()); // the body went to disk only
-    EXPECT_EQ(ReadFile(target), Pattern(3000000));
+    EXPECT_EQ(readFile(target), pattern(3000000));
     EXPECT_EQ(scratchEntries(), QStringList{QStringLiteral("big.bin")});
 }
 
 TEST_F(HttpClientTest, EmptyBodyGivesEmptyFile)
 {
     const QString target = scratchPath(QStringLiteral("empty.txt"));
-    WriteFile(target, "old");
+    writeFile(target, "old");
     HttpClient client;
-    ASSERT_TRUE(client.getToFile(server.url(QStringLiteral("/empty")), target));
-    EXPECT_EQ(ReadFile(target), QByteArray());
+    ASSERT_TRUE(client.getToFile(m_server.url(QStringLiteral("/empty")), target));
+    EXPECT_EQ(readFile(target), QByteArray());
     EXPECT_EQ(scratchEntries(), QStringList{QStringLiteral("empty.txt")});
 }
 
@@ -68,19 +68,19 @@ TEST_F(HttpClientTest, FailedDownloadsKeepOlderFilesAndLeaveNoTrace)
         int status;
         qint64 timeoutMs = 5000;
     } cases[] = {
-        {server.url(QStringLiteral("/status/403")), 403, 403},
-        {server.url(QStringLiteral("/status/404")), 404, 404},
-        {server.url(QStringLiteral("/status/500")), 500, 500},
-        {server.url(QStringLiteral("/cut")), anySystemError, 200},
-        {server.url(QStringLiteral("/slow")), ETIMEDOUT, 0, 400},
-        {server.url(QStringLiteral("/loop")), ELOOP, 302},
+        {m_server.url(QStringLiteral("/status/403")), 403, 403},
+        {m_server.url(QStringLiteral("/status/404")), 404, 404},
+        {m_server.url(QStringLiteral("/status/500")), 500, 500},
+        {m_server.url(QStringLiteral("/cut")), anySystemError, 200},
+        {m_server.url(QStringLiteral("/slow")), ETIMEDOUT, 0, 400},
+        {m_server.url(QStringLiteral("/loop")), ELOOP, 302},
         {refused, ECONNREFUSED, 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.url.toStdString());
         const QString older = scratchPath(QStringLiteral("older.jpg"));
         const QString fresh = scratchPath(QStringLiteral("fresh.jpg"));
-        WriteFile(older, "good file of an earlier run");
+        writeFile(older, "good file of an earlier run");
         for (const QString &target : {older, fresh}) {
             HttpClient client;
             client.setTimeout(c.timeoutMs);
@@ -93,7 +93,7 @@ TEST_F(HttpClientTest, FailedDownloadsKeepOlderFilesAndLeaveNoTrace)
             }
             EXPECT_EQ(client.statusCode(), c.status);
         }
-        EXPECT_EQ(ReadFile(older), QByteArray("good file of an earlier run"));
+        EXPECT_EQ(readFile(older), QByteArray("good file of an earlier run"));
         EXPECT_EQ(scratchEntries(), QStringList{QStringLiteral("older.jpg")});
     }
 }
@@ -102,7 +102,7 @@ TEST_F(HttpClientTest, ErrorAnswerIntoMemoryKeepsItsBody)
 {
     for (const int status : {403, 404, 500}) {
         HttpClient client;
-        EXPECT_FALSE(client.get(server.url(QStringLiteral("/status/%1").arg(status))));
+        EXPECT_FALSE(client.get(m_server.url(QStringLiteral("/status/%1").arg(status))));
         EXPECT_EQ(client.errorCode(), status);
         EXPECT_EQ(client.statusCode(), status);
         EXPECT_EQ(client.body(), QByteArray("error page ") + QByteArray::number(status));
@@ -121,7 +121,7 @@ TEST_F(HttpClientTest, UnusableAddressesFailWithoutRequest)
 TEST_F(HttpClientTest, MissingFolderFailsWithItsSystemError)
 {
     HttpClient client;
-    EXPECT_FALSE(client.getToFile(server.url(QStringLiteral("/hello")), scratchPath(QStringLiteral("no/such/dir/f.txt"))));
+    EXPECT_FALSE(client.getToFile(m_server.url(QStringLiteral("/hello")), scratchPath(QStringLiteral("no/such/dir/f.txt"))));
     EXPECT_EQ(client.errorCode(), ENOENT);
     EXPECT_TRUE(scratchEntries().isEmpty());
 }
@@ -136,7 +136,7 @@ TEST_F(HttpClientTest, RedirectsReportTheFinalAnswer)
         ++handlerCalls;
         return true;
     });
-    ASSERT_TRUE(client.get(server.url(QStringLiteral("/redirect/3"))));
+    ASSERT_TRUE(client.get(m_server.url(QStringLiteral("/redirect/3"))));
     EXPECT_EQ(client.statusCode(), 200);
     EXPECT_EQ(client.body(), QByteArray("arrived"));
     EXPECT_TRUE(client.rawHeaders().startsWith("HTTP/1.1 200"));
@@ -146,7 +146,7 @@ TEST_F(HttpClientTest, RedirectsReportTheFinalAnswer)
     EXPECT_EQ(handlerStatus, 200);
 
     HttpClient longest; // ten redirects are followed
-    EXPECT_TRUE(longest.get(server.url(QStringLiteral("/redirect/10"))));
+    EXPECT_TRUE(longest.get(m_server.url(QStringLiteral("/redirect/10"))));
 }
 
 TEST_F(HttpClientTest, SendsOnlyReferrerAgentAndWhatHttpNeeds)
@@ -154,10 +154,10 @@ TEST_F(HttpClientTest, SendsOnlyReferrerAgentAndWhatHttpNeeds)
     HttpClient client;
     const QString referrer = QStringLiteral("http://groups.yahoo.com/group/pets/files/Dogs/");
     client.setReferrer(referrer);
-    ASSERT_TRUE(client.get(server.url(QStringLiteral("/echo"))));
+    ASSERT_TRUE(client.get(m_server.url(QStringLiteral("/echo"))));
     const QByteArray echo = client.body();
-    EXPECT_EQ(EchoedHeader(echo, QStringLiteral("Referer")), referrer);
-    EXPECT_EQ(EchoedHeader(echo, QStringLiteral("User-Agent")), QStringLiteral("Brindle/4.3"));
+    EXPECT_EQ(echoedHeader(echo, QStringLiteral("Referer")), referrer);
+    EXPECT_EQ(echoedHeader(echo, QStringLiteral("User-Agent")), QStringLiteral("Brindle/4.3"));
     for (const QByteArray &line : echo.split('\n')) {
         if (line.isEmpty() || line.startsWith("path: "))
             continue;
@@ -177,7 +177,7 @@ TEST_F(HttpClientTest, DeclinedBodyIsSuccessWhateverTheStatus)
             return false;
         });
         const QString path = status == 200 ? QStringLiteral("/data/50000") : QStringLiteral("/status/404");
-        EXPECT_TRUE(client.getToFile(server.url(path), target)) << status;
+        EXPECT_TRUE(client.getToFile(m_server.url(path), target)) << status;
         EXPECT_EQ(seen, status);
         EXPECT_EQ(client.errorCode(), 0);
         EXPECT_EQ(client.statusCode(), status);
@@ -188,7 +188,7 @@ TEST_F(HttpClientTest, DeclinedBodyIsSuccessWhateverTheStatus)
     // A size probe reads Content-Length from the headers of the declined answer.
     HttpClient probe;
     probe.setHeaderHandler([](int) { return false; });
-    EXPECT_TRUE(probe.get(server.url(QStringLiteral("/data/50000"))));
+    EXPECT_TRUE(probe.get(m_server.url(QStringLiteral("/data/50000"))));
     EXPECT_TRUE(probe.rawHeaders().contains("Content-Length: 50000\r\n"));
     EXPECT_TRUE(probe.body().isEmpty());
 }
@@ -197,7 +197,7 @@ TEST_F(HttpClientTest, AcceptedErrorAnswerStillFails)
 {
     HttpClient client;
     client.setHeaderHandler([](int) { return true; });
-    EXPECT_FALSE(client.getToFile(server.url(QStringLiteral("/status/404")), scratchPath(QStringLiteral("x"))));
+    EXPECT_FALSE(client.getToFile(m_server.url(QStringLiteral("/status/404")), scratchPath(QStringLiteral("x"))));
     EXPECT_EQ(client.errorCode(), 404);
     EXPECT_TRUE(scratchEntries().isEmpty());
 }
@@ -209,8 +209,8 @@ TEST_F(HttpClientTest, SteadyTransferOutlastsTheTimeOut)
     HttpClient client;
     client.setTimeout(800);
     const QString target = scratchPath(QStringLiteral("slowly.bin"));
-    ASSERT_TRUE(client.getToFile(server.url(QStringLiteral("/trickle")), target)) << client.errorCode();
-    EXPECT_EQ(ReadFile(target), Pattern(10000));
+    ASSERT_TRUE(client.getToFile(m_server.url(QStringLiteral("/trickle")), target)) << client.errorCode();
+    EXPECT_EQ(readFile(target), pattern(10000));
 }
 
 } // namespace

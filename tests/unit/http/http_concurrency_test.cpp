@@ -18,7 +18,7 @@ class HttpConcurrencyTest : public HttpFixture {
 protected:
     void TearDown() override
     {
-        UseDirectConnections();
+        useDirectConnections();
         HttpFixture::TearDown();
     }
 };
@@ -27,7 +27,7 @@ protected:
 // cookie store: every file arrives whole and every request carries the login cookie.
 TEST_F(HttpConcurrencyTest, ManyThreadsShareTheCookieStore)
 {
-    UseProxy(server.proxy());
+    useProxy(m_server.proxy());
     QNetworkCookie login("login", "yes");
     login.setDomain(QStringLiteral(".yahoo.com"));
     login.setPath(QStringLiteral("/"));
@@ -59,12 +59,12 @@ TEST_F(HttpConcurrencyTest, ManyThreadsShareTheCookieStore)
                 HttpClient file;
                 file.setTimeout(10000);
                 if (!file.getToFile(QStringLiteral("http://f1.grp.yahoofs.com/data/%1").arg(size), scratchPath(name))
-                    || ReadFile(scratchPath(name)) != Pattern(size))
+                    || readFile(scratchPath(name)) != pattern(size))
                     ++failures;
                 HttpClient page;
                 page.setTimeout(10000);
                 if (!page.get(QStringLiteral("http://groups.yahoo.com/echo"))
-                    || !EchoedHeader(page.body(), QStringLiteral("Cookie")).contains(QStringLiteral("login=yes")))
+                    || !echoedHeader(page.body(), QStringLiteral("Cookie")).contains(QStringLiteral("login=yes")))
                     ++failures;
                 HttpStream stream(QStringLiteral("agent"), 10000);
                 char block[1024];

@@ -16,7 +16,7 @@
 namespace brindle::test {
 
 // The deterministic content of the /data/<size> answers: size bytes from offset on.
-inline QByteArray Pattern(qsizetype size, qsizetype offset = 0)
+inline QByteArray pattern(qsizetype size, qsizetype offset = 0)
 {
     QByteArray bytes(size, Qt::Uninitialized);
     for (qsizetype i = 0; i < size; ++i)
@@ -24,13 +24,13 @@ inline QByteArray Pattern(qsizetype size, qsizetype offset = 0)
     return bytes;
 }
 
-inline QByteArray ReadFile(const QString &path)
+inline QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
-inline void WriteFile(const QString &path, const QByteArray &bytes)
+inline void writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -41,7 +41,7 @@ inline void WriteFile(const QString &path, const QByteArray &bytes)
 // cookie store and no proxy.
 //   /hello           200 "Hello, world" (UTF-8 text)
 //   /latin1          200 "café" in ISO-8859-1
-//   /data/<n>        200, n bytes of Pattern(n) with Content-Length, sent in pieces
+//   /data/<n>        200, n bytes of pattern(n) with Content-Length, sent in pieces
 //   /status/<code>   that status, body "error page <code>"
 //   /redirect/<n>    n redirects, then 200 "arrived" with "X-Final: yes"
 //   /loop            redirects to itself for ever
@@ -55,33 +55,33 @@ class HttpFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        UseDirectConnections();
+        useDirectConnections();
         CookieShare::instance().clearAll();
-        ASSERT_TRUE(scratch.isValid());
-        addRoutes(server.http);
-        server.start();
+        ASSERT_TRUE(m_scratch.isValid());
+        addRoutes(m_server.http);
+        m_server.start();
     }
 
     void TearDown() override
     {
         {
-            std::lock_guard guard(slowLock);
-            releaseSlow = true;
+            std::lock_guard guard(m_slowLock);
+            m_releaseSlow = true;
         }
-        slowDone.notify_all();
-        server.stop();
+        m_slowDone.notify_all();
+        m_server.stop();
     }
 
-    QString scratchPath(const QString &name) const { return scratch.path() + QLatin1Char('/') + name; }
+    QString scratchPath(const QString &name) const { return m_scratch.path() + QLatin1Char('/') + name; }
 
     // Every entry of the scratch folder, hidden ones included.
     QStringList scratchEntries() const
     {
-        return QDir(scratch.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+        return QDir(m_scratch.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     }
 
-    LoopbackServer server;
-    QTemporaryDir scratch;
+    LoopbackServer m_server;
+    QTemporaryDir m_scratch;
 
 private:
     void addRoutes(httplib::Server &http)
@@ -97,7 +97,7 @@ private:
             res.set_content_provider(size_t(size), "application/octet-stream",
                                      [](size_t offset, size_t length, httplib::DataSink &sink) {
                                          const qsizetype n = std::min<qsizetype>(qsizetype(length), 64 * 1024);
-                                         const QByteArray block = Pattern(n, qsizetype(offset));
+                                         const QByteArray block = pattern(n, qsizetype(offset));
                                          return sink.write(block.constData(), size_t(n));
                                      });
         });
@@ -116,15 +116,15 @@ private:
         });
         http.Get(R"(.*/loop)", [](const httplib::Request &, httplib::Response &res) { res.set_redirect("/loop", 302); });
         http.Get(R"(.*/slow)", [this](const httplib::Request &, httplib::Response &res) {
-            std::unique_lock guard(slowLock);
-            slowDone.wait_for(guard, std::chrono::seconds(20), [this] { return releaseSlow; });
+            std::unique_lock guard(m_slowLock);
+            m_slowDone.wait_for(guard, std::chrono::seconds(20), [this] { return m_releaseSlow; });
             res.set_content("late", "text/plain");
         });
         http.Get(R"(.*/trickle)", [](const httplib::Request &, httplib::Response &res) {
             res.set_content_provider(10000, "application/octet-stream",
                                      [](size_t offset, size_t, httplib::DataSink &sink) {
                                          std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                                         const QByteArray block = Pattern(500, qsizetype(offset));
+                                         const QByteArray block = pattern(500, qsizetype(offset));
                                          return sink.write(block.constData(), size_t(block.size()));
                                      });
         });
@@ -133,7 +133,7 @@ private:
                                      [](size_t offset, size_t, httplib::DataSink &sink) {
                                          if (offset >= 40000)
                                              return false; // drops the connection mid-body
-                                         const QByteArray block = Pattern(10000, qsizetype(offset));
+                                         const QByteArray block = pattern(10000, qsizetype(offset));
                                          return sink.write(block.constData(), size_t(block.size()));
                                      });
         });
@@ -152,13 +152,13 @@ private:
         });
     }
 
-    std::mutex slowLock;
-    std::condition_variable slowDone;
-    bool releaseSlow = false;
+    std::mutex m_slowLock;
+    std::condition_variable m_slowDone;
+    bool m_releaseSlow = false;
 };
 
 // The value of one header line of an /echo answer ("" when absent).
-inline QString EchoedHeader(const QByteArray &echo, const QString &name)
+inline QString echoedHeader(const QByteArray &echo, const QString &name)
 {
     for (const QByteArray &line : echo.split('\n')) {
         const QString text = QString::fromUtf8(line);

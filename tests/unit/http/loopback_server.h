@@ -22,17 +22,17 @@ public:
     void start()
     {
         port = http.bind_to_any_port("127.0.0.1");
-        thread = std::thread([this] { http.listen_after_bind(); });
+        m_thread = std::thread([this] { http.listen_after_bind(); });
         while (!http.is_running())
             std::this_thread::yield();
     }
 
     void stop()
     {
-        if (!thread.joinable())
+        if (!m_thread.joinable())
             return;
         http.stop();
-        thread.join();
+        m_thread.join();
     }
 
     QString url(const QString &path) const
@@ -45,11 +45,11 @@ public:
     int port = 0;
 
 private:
-    std::thread thread;
+    std::thread m_thread;
 };
 
 // Requests go straight to loopback servers, whatever proxy the environment names.
-inline void UseDirectConnections()
+inline void useDirectConnections()
 {
     for (const char *name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
         unsetenv(name);
@@ -58,9 +58,9 @@ inline void UseDirectConnections()
 
 // Requests go through the loopback server at proxyUrl as their HTTP proxy, so any host
 // name (groups.yahoo.com, ...) lands there and nothing leaves the machine.
-inline void UseProxy(const QString &proxyUrl)
+inline void useProxy(const QString &proxyUrl)
 {
-    UseDirectConnections();
+    useDirectConnections();
     unsetenv("no_proxy");
     unsetenv("NO_PROXY");
     setenv("http_proxy", proxyUrl.toUtf8().constData(), 1);

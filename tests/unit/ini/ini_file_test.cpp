@@ -27,32 +27,32 @@ protected:
     void SetUp() override
     {
         const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = test::TemporaryHome() + "ini/" + info->name() + "/";
-        QDir(folder).removeRecursively();
-        ASSERT_TRUE(QDir().mkpath(folder));
-        path = folder + "test.ini";
+        m_folder = test::temporaryHome() + "ini/" + info->name() + "/";
+        QDir(m_folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(m_folder));
+        m_path = m_folder + "test.ini";
     }
 
-    static void WriteRaw(const QString &file, const QByteArray &bytes)
+    static void writeRaw(const QString &file, const QByteArray &bytes)
     {
         QFile out(file);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(bytes);
     }
 
-    static QString ReadRaw(const QString &file)
+    static QString readRaw(const QString &file)
     {
         QFile in(file);
         return in.open(QIODevice::ReadOnly) ? QString::fromUtf8(in.readAll()) : QString();
     }
 
-    QStringList FolderEntries() const
+    QStringList folderEntries() const
     {
-        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        return QDir(m_folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     }
 
-    QString folder;
-    QString path;
+    QString m_folder;
+    QString m_path;
 };
 
 } // namespace
@@ -60,28 +60,28 @@ protected:
 TEST_F(IniFileTest, WritesPlainIniTextAndReadsItBack)
 {
     {
-        IniFile ini(path);
-        EXPECT_EQ(ini.Loaded(), IniFile::LoadResult::NoFile);
-        ini.WriteString("Download", "strSaveDir", "/home/u/Yahoo Groups Files/");
-        ini.WriteBool("Download", "boolOn", true);
-        ini.WriteBool("Download", "boolOff", false);
-        ini.WriteInteger("Download", "intTimeOut", -60);
-        ini.WriteString("Other", "name", QString::fromUtf8("Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80"));
-        EXPECT_FALSE(QFile::exists(path)) << "nothing is written before save or release";
+        IniFile ini(m_path);
+        EXPECT_EQ(ini.loaded(), IniFile::LoadResult::NoFile);
+        ini.writeString("Download", "strSaveDir", "/home/u/Yahoo Groups Files/");
+        ini.writeBool("Download", "boolOn", true);
+        ini.writeBool("Download", "boolOff", false);
+        ini.writeInteger("Download", "intTimeOut", -60);
+        ini.writeString("Other", "name", QString::fromUtf8("Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80"));
+        EXPECT_FALSE(QFile::exists(m_path)) << "nothing is written before save or release";
     }
-    EXPECT_EQ(ReadRaw(path), QString::fromUtf8("[Download]\nstrSaveDir=/home/u/Yahoo Groups Files/\nboolOn=1\nboolOff=0\n"
+    EXPECT_EQ(readRaw(m_path), QString::fromUtf8("[Download]\nstrSaveDir=/home/u/Yahoo Groups Files/\nboolOn=1\nboolOff=0\n"
                                         "intTimeOut=-60\n\n\n[Other]\nname=Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80\n"));
 
-    const IniFile ini(path);
-    EXPECT_EQ(ini.Loaded(), IniFile::LoadResult::Read);
-    EXPECT_EQ(ini.Sections(), (QStringList{"Download", "Other"}));
-    EXPECT_EQ(ini.Keys("Download"), (QStringList{"strSaveDir", "boolOn", "boolOff", "intTimeOut"}));
-    EXPECT_TRUE(ini.ReadBool("Download", "boolOn", false));
-    EXPECT_FALSE(ini.ReadBool("Download", "boolOff", true));
-    EXPECT_EQ(ini.ReadInteger("Download", "intTimeOut", 0), -60);
-    EXPECT_EQ(ini.ReadString("Other", "name", ""), QString::fromUtf8("Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80"));
-    EXPECT_EQ(ini.ReadString("Other", "missing", "dflt"), "dflt");
-    EXPECT_EQ(ini.ReadString("Missing", "name", "dflt"), "dflt");
+    const IniFile ini(m_path);
+    EXPECT_EQ(ini.loaded(), IniFile::LoadResult::Read);
+    EXPECT_EQ(ini.sections(), (QStringList{"Download", "Other"}));
+    EXPECT_EQ(ini.keys("Download"), (QStringList{"strSaveDir", "boolOn", "boolOff", "intTimeOut"}));
+    EXPECT_TRUE(ini.readBool("Download", "boolOn", false));
+    EXPECT_FALSE(ini.readBool("Download", "boolOff", true));
+    EXPECT_EQ(ini.readInteger("Download", "intTimeOut", 0), -60);
+    EXPECT_EQ(ini.readString("Other", "name", ""), QString::fromUtf8("Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80"));
+    EXPECT_EQ(ini.readString("Other", "missing", "dflt"), "dflt");
+    EXPECT_EQ(ini.readString("Missing", "name", "dflt"), "dflt");
 }
 
 TEST_F(IniFileTest, NumbersAreDecimalOrHexAndAnythingElseGivesTheDefault)
@@ -97,23 +97,23 @@ TEST_F(IniFileTest, NumbersAreDecimalOrHexAndAnythingElseGivesTheDefault)
     QByteArray text = "[S]\n";
     for (size_t i = 0; i < std::size(cases); ++i)
         text += "k" + QByteArray::number(qulonglong(i)) + "=" + cases[i].stored + "\n";
-    const IniFile ini = IniFile::FromText(QString::fromUtf8(text));
+    const IniFile ini = IniFile::fromText(QString::fromUtf8(text));
     for (size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_EQ(ini.ReadInteger("S", "k" + QString::number(i), -99), cases[i].expected) << "stored: " << cases[i].stored;
+        EXPECT_EQ(ini.readInteger("S", "k" + QString::number(i), -99), cases[i].expected) << "stored: " << cases[i].stored;
 }
 
 TEST_F(IniFileTest, BooleansAreIntegersWhereNonZeroIsTrue)
 {
-    const IniFile ini = IniFile::FromText("[S]\na=1\nb=0\nc=2\nd=-1\ne=0x0\nf=yes\ng=\n");
-    EXPECT_TRUE(ini.ReadBool("S", "a", false));
-    EXPECT_FALSE(ini.ReadBool("S", "b", true));
-    EXPECT_TRUE(ini.ReadBool("S", "c", false));
-    EXPECT_TRUE(ini.ReadBool("S", "d", false));
-    EXPECT_FALSE(ini.ReadBool("S", "e", true));
-    EXPECT_TRUE(ini.ReadBool("S", "f", true)) << "not a number: the default";
-    EXPECT_FALSE(ini.ReadBool("S", "f", false)) << "not a number: the default";
-    EXPECT_TRUE(ini.ReadBool("S", "g", true));
-    EXPECT_TRUE(ini.ReadBool("S", "missing", true));
+    const IniFile ini = IniFile::fromText("[S]\na=1\nb=0\nc=2\nd=-1\ne=0x0\nf=yes\ng=\n");
+    EXPECT_TRUE(ini.readBool("S", "a", false));
+    EXPECT_FALSE(ini.readBool("S", "b", true));
+    EXPECT_TRUE(ini.readBool("S", "c", false));
+    EXPECT_TRUE(ini.readBool("S", "d", false));
+    EXPECT_FALSE(ini.readBool("S", "e", true));
+    EXPECT_TRUE(ini.readBool("S", "f", true)) << "not a number: the default";
+    EXPECT_FALSE(ini.readBool("S", "f", false)) << "not a number: the default";
+    EXPECT_TRUE(ini.readBool("S", "g", true));
+    EXPECT_TRUE(ini.readBool("S", "missing", true));
 }
 
 TEST_F(IniFileTest, StringValuesAreCutAt255Characters)
@@ -126,24 +126,24 @@ TEST_F(IniFileTest, StringValuesAreCutAt255Characters)
         {QString(200, 'd') + QString(100, QChar(0x00E9)), QString(200, 'd') + QString(55, QChar(0x00E9))},
     };
     {
-        IniFile ini(path);
+        IniFile ini(m_path);
         for (size_t i = 0; i < std::size(cases); ++i)
-            ini.WriteString("S", QString::number(i), cases[i].written);
+            ini.writeString("S", QString::number(i), cases[i].written);
     }
-    const IniFile ini(path);
+    const IniFile ini(m_path);
     for (size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_EQ(ini.ReadString("S", QString::number(i), ""), cases[i].expected) << i;
+        EXPECT_EQ(ini.readString("S", QString::number(i), ""), cases[i].expected) << i;
 }
 
 TEST_F(IniFileTest, LineBreaksInNamesAndValuesCannotStartNewLines)
 {
     {
-        IniFile ini(path);
-        ini.WriteString("S", "key\n[Evil]\nx", "value\r\n[Evil2]");
+        IniFile ini(m_path);
+        ini.writeString("S", "key\n[Evil]\nx", "value\r\n[Evil2]");
     }
-    const IniFile ini(path);
-    EXPECT_EQ(ini.Sections(), QStringList{"S"});
-    EXPECT_EQ(ini.Keys("S").size(), 1);
+    const IniFile ini(m_path);
+    EXPECT_EQ(ini.sections(), QStringList{"S"});
+    EXPECT_EQ(ini.keys("S").size(), 1);
 }
 
 TEST_F(IniFileTest, RecordFilesCutPathSectionAndKeyAt255)
@@ -151,47 +151,47 @@ TEST_F(IniFileTest, RecordFilesCutPathSectionAndKeyAt255)
     const QString longSection = QString(255, 's');
     const QString longKey = QString(255, 'k');
     {
-        RecordIniFile record(path);
-        record.WriteString(longSection + "-first", longKey + "-first", "Y");
-        record.WriteInteger(longSection + "-second", longKey + "-second", 7);
-        EXPECT_EQ(record.ReadInteger(longSection + "-other", longKey + "-other", -1), 7) << "same names once cut";
+        RecordIniFile record(m_path);
+        record.writeString(longSection + "-first", longKey + "-first", "Y");
+        record.writeInteger(longSection + "-second", longKey + "-second", 7);
+        EXPECT_EQ(record.readInteger(longSection + "-other", longKey + "-other", -1), 7) << "same names once cut";
     }
-    const IniFile plain(path);
-    EXPECT_EQ(plain.Sections(), QStringList{longSection});
-    EXPECT_EQ(plain.Keys(longSection), QStringList{longKey});
-    EXPECT_EQ(plain.ReadString(longSection, longKey, ""), "7");
+    const IniFile plain(m_path);
+    EXPECT_EQ(plain.sections(), QStringList{longSection});
+    EXPECT_EQ(plain.keys(longSection), QStringList{longKey});
+    EXPECT_EQ(plain.readString(longSection, longKey, ""), "7");
 
     // A plain file keeps long names whole.
-    IniFile memory = IniFile::FromText("");
-    memory.WriteString(longSection + "-first", "k", "1");
-    EXPECT_EQ(memory.Sections(), QStringList{longSection + "-first"});
+    IniFile memory = IniFile::fromText("");
+    memory.writeString(longSection + "-first", "k", "1");
+    EXPECT_EQ(memory.sections(), QStringList{longSection + "-first"});
 
-    const QString longPath = folder + QString(300, 'p');
+    const QString longPath = m_folder + QString(300, 'p');
     const RecordIniFile cut(longPath);
-    EXPECT_EQ(cut.Path(), longPath.left(255));
+    EXPECT_EQ(cut.path(), longPath.left(255));
 }
 
 TEST_F(IniFileTest, StringListRewriteRemovesTheOldEntries)
 {
     {
-        IniFile ini(path);
-        ini.WriteStringList("List", {"one", "two", "three", "four", "five"});
-        ini.WriteString("List", "Other", "kept");
+        IniFile ini(m_path);
+        ini.writeStringList("List", {"one", "two", "three", "four", "five"});
+        ini.writeString("List", "Other", "kept");
     }
     {
-        IniFile ini(path);
-        EXPECT_EQ(ini.ReadStringList("List"), (QStringList{"one", "two", "three", "four", "five"}));
-        ini.WriteStringList("List", {"A", "B"});
+        IniFile ini(m_path);
+        EXPECT_EQ(ini.readStringList("List"), (QStringList{"one", "two", "three", "four", "five"}));
+        ini.writeStringList("List", {"A", "B"});
     }
-    const IniFile ini(path);
-    EXPECT_EQ(ini.ReadStringList("List"), (QStringList{"A", "B"}));
-    EXPECT_EQ(ini.Keys("List"), (QStringList{"Count", "Other", "1", "2"})) << "rewritten entries are new keys";
-    EXPECT_EQ(ini.ReadInteger("List", "Count", -1), 2);
+    const IniFile ini(m_path);
+    EXPECT_EQ(ini.readStringList("List"), (QStringList{"A", "B"}));
+    EXPECT_EQ(ini.keys("List"), (QStringList{"Count", "Other", "1", "2"})) << "rewritten entries are new keys";
+    EXPECT_EQ(ini.readInteger("List", "Count", -1), 2);
 
-    IniFile empty = IniFile::FromText("");
-    empty.WriteStringList("List", {});
-    EXPECT_EQ(empty.ReadInteger("List", "Count", -1), 0);
-    EXPECT_TRUE(empty.ReadStringList("List").isEmpty());
+    IniFile empty = IniFile::fromText("");
+    empty.writeStringList("List", {});
+    EXPECT_EQ(empty.readInteger("List", "Count", -1), 0);
+    EXPECT_TRUE(empty.readStringList("List").isEmpty());
 }
 
 TEST_F(IniFileTest, StringListReadsOnlyTheNumberedEntriesThatExist)
@@ -208,112 +208,112 @@ TEST_F(IniFileTest, StringListReadsOnlyTheNumberedEntriesThatExist)
         {"[L]\nCount=2147483647\n1=a\n", {"a"}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(IniFile::FromText(c.text).ReadStringList("L"), c.expected) << c.text;
+        EXPECT_EQ(IniFile::fromText(c.text).readStringList("L"), c.expected) << c.text;
 
     // A damaged Count costs nothing when the list is rewritten either.
-    IniFile ini = IniFile::FromText("[L]\nCount=2147483647\n1=a\n7=b\n");
-    ini.WriteStringList("L", {"x"});
-    EXPECT_EQ(ini.Keys("L"), (QStringList{"Count", "1"}));
+    IniFile ini = IniFile::fromText("[L]\nCount=2147483647\n1=a\n7=b\n");
+    ini.writeStringList("L", {"x"});
+    EXPECT_EQ(ini.keys("L"), (QStringList{"Count", "1"}));
 }
 
 TEST_F(IniFileTest, SectionsAndKeysCompareWithoutRegardToCase)
 {
     {
-        IniFile ini(path);
-        ini.WriteString("Download", "strSaveDir", "first");
-        ini.WriteString("DOWNLOAD", "STRSAVEDIR", "second");
-        ini.WriteString(QString::fromUtf8("\xC3\x84rger"), QString::fromUtf8("\xCE\xA3igma"), "x");
-        ini.WriteString(QString::fromUtf8("\xC3\xA4RGER"), QString::fromUtf8("\xCF\x83IGMA"), "y");
+        IniFile ini(m_path);
+        ini.writeString("Download", "strSaveDir", "first");
+        ini.writeString("DOWNLOAD", "STRSAVEDIR", "second");
+        ini.writeString(QString::fromUtf8("\xC3\x84rger"), QString::fromUtf8("\xCE\xA3igma"), "x");
+        ini.writeString(QString::fromUtf8("\xC3\xA4RGER"), QString::fromUtf8("\xCF\x83IGMA"), "y");
     }
-    const IniFile ini(path);
-    EXPECT_EQ(ini.Sections(), (QStringList{"Download", QString::fromUtf8("\xC3\x84rger")})) << "first spelling kept";
-    EXPECT_EQ(ini.Keys("download"), QStringList{"strSaveDir"});
-    EXPECT_EQ(ini.ReadString("dOwNlOaD", "strsavedir", ""), "second");
-    EXPECT_EQ(ini.ReadString(QString::fromUtf8("\xC3\xA4rger"), QString::fromUtf8("\xCF\x83igma"), ""), "y");
-    EXPECT_TRUE(ini.SectionExists("DOWNLOAD"));
-    EXPECT_TRUE(ini.ValueExists("download", "STRSAVEDIR"));
-    EXPECT_FALSE(ini.ValueExists("download", "strSaveDi"));
+    const IniFile ini(m_path);
+    EXPECT_EQ(ini.sections(), (QStringList{"Download", QString::fromUtf8("\xC3\x84rger")})) << "first spelling kept";
+    EXPECT_EQ(ini.keys("download"), QStringList{"strSaveDir"});
+    EXPECT_EQ(ini.readString("dOwNlOaD", "strsavedir", ""), "second");
+    EXPECT_EQ(ini.readString(QString::fromUtf8("\xC3\xA4rger"), QString::fromUtf8("\xCF\x83igma"), ""), "y");
+    EXPECT_TRUE(ini.sectionExists("DOWNLOAD"));
+    EXPECT_TRUE(ini.valueExists("download", "STRSAVEDIR"));
+    EXPECT_FALSE(ini.valueExists("download", "strSaveDi"));
 }
 
 TEST_F(IniFileTest, DeletingKeysAndSections)
 {
-    WriteRaw(path, "[DATA]\nalpha=y\nbeta=y\n[Gone]\nx=1\n");
+    writeRaw(m_path, "[DATA]\nalpha=y\nbeta=y\n[Gone]\nx=1\n");
     {
-        IniFile ini(path);
-        ini.DeleteKey("data", "ALPHA");
-        ini.DeleteKey("DATA", "missing");
-        ini.EraseSection("gone");
-        ini.EraseSection("never there");
+        IniFile ini(m_path);
+        ini.deleteKey("data", "ALPHA");
+        ini.deleteKey("DATA", "missing");
+        ini.eraseSection("gone");
+        ini.eraseSection("never there");
     }
     {
-        IniFile ini(path);
-        EXPECT_EQ(ini.Sections(), QStringList{"DATA"});
-        EXPECT_EQ(ini.Keys("DATA"), QStringList{"beta"});
-        ini.DeleteKey("DATA", "beta");
+        IniFile ini(m_path);
+        EXPECT_EQ(ini.sections(), QStringList{"DATA"});
+        EXPECT_EQ(ini.keys("DATA"), QStringList{"beta"});
+        ini.deleteKey("DATA", "beta");
     }
-    const IniFile ini(path);
-    EXPECT_TRUE(ini.SectionExists("DATA")) << "deleting the last key leaves an empty section";
-    EXPECT_TRUE(ini.Keys("DATA").isEmpty());
+    const IniFile ini(m_path);
+    EXPECT_TRUE(ini.sectionExists("DATA")) << "deleting the last key leaves an empty section";
+    EXPECT_TRUE(ini.keys("DATA").isEmpty());
 }
 
 TEST_F(IniFileTest, KeepsCommentsAndEntriesItDoesNotTouch)
 {
-    WriteRaw(path, "; settings\r\n[A]\r\nkeep = 1\r\nchange=2\r\n\r\n[B]\r\nx=y=z\r\n");
+    writeRaw(m_path, "; settings\r\n[A]\r\nkeep = 1\r\nchange=2\r\n\r\n[B]\r\nx=y=z\r\n");
     {
-        IniFile ini(path);
-        ini.WriteInteger("A", "change", 3);
-        ini.WriteInteger("A", "added", 4);
+        IniFile ini(m_path);
+        ini.writeInteger("A", "change", 3);
+        ini.writeInteger("A", "added", 4);
     }
-    const IniFile ini(path);
-    EXPECT_EQ(ini.Keys("A"), (QStringList{"keep", "change", "added"}));
-    EXPECT_EQ(ini.ReadInteger("A", "keep", 0), 1);
-    EXPECT_EQ(ini.ReadInteger("A", "change", 0), 3);
-    EXPECT_EQ(ini.ReadString("B", "x", ""), "y=z");
-    EXPECT_TRUE(ReadRaw(path).startsWith("; settings\n"));
+    const IniFile ini(m_path);
+    EXPECT_EQ(ini.keys("A"), (QStringList{"keep", "change", "added"}));
+    EXPECT_EQ(ini.readInteger("A", "keep", 0), 1);
+    EXPECT_EQ(ini.readInteger("A", "change", 0), 3);
+    EXPECT_EQ(ini.readString("B", "x", ""), "y=z");
+    EXPECT_TRUE(readRaw(m_path).startsWith("; settings\n"));
 }
 
 TEST_F(IniFileTest, SaveReplacesTheFileAndLeavesNoTemporaryFiles)
 {
-    WriteRaw(path, "[S]\nold=1\n");
-    IniFile ini(path);
-    ini.WriteInteger("S", "new", 2);
-    EXPECT_TRUE(ini.Save());
-    EXPECT_TRUE(ini.Save()) << "nothing left to write";
-    EXPECT_EQ(FolderEntries(), QStringList{"test.ini"});
-    EXPECT_EQ(ReadRaw(path), QString::fromUtf8("[S]\nold=1\nnew=2\n"));
+    writeRaw(m_path, "[S]\nold=1\n");
+    IniFile ini(m_path);
+    ini.writeInteger("S", "new", 2);
+    EXPECT_TRUE(ini.save());
+    EXPECT_TRUE(ini.save()) << "nothing left to write";
+    EXPECT_EQ(folderEntries(), QStringList{"test.ini"});
+    EXPECT_EQ(readRaw(m_path), QString::fromUtf8("[S]\nold=1\nnew=2\n"));
 }
 
 TEST_F(IniFileTest, FailedWriteKeepsTheExistingFile)
 {
     // The temporary file of a name this long would exceed the name limit of the
     // file system, so the replace fails even for a privileged user.
-    const QString longName = folder + QString(250, 'n') + ".ini";
-    WriteRaw(longName, "[S]\nold=1\n");
+    const QString longName = m_folder + QString(250, 'n') + ".ini";
+    writeRaw(longName, "[S]\nold=1\n");
     {
         IniFile ini(longName);
-        ini.WriteInteger("S", "new", 2);
-        EXPECT_FALSE(ini.Save());
-        EXPECT_EQ(ini.ReadInteger("S", "new", 0), 2) << "the change stays pending";
+        ini.writeInteger("S", "new", 2);
+        EXPECT_FALSE(ini.save());
+        EXPECT_EQ(ini.readInteger("S", "new", 0), 2) << "the change stays pending";
     }
-    EXPECT_EQ(ReadRaw(longName), QString::fromUtf8("[S]\nold=1\n"));
-    EXPECT_EQ(FolderEntries().size(), 1);
+    EXPECT_EQ(readRaw(longName), QString::fromUtf8("[S]\nold=1\n"));
+    EXPECT_EQ(folderEntries().size(), 1);
 }
 
 TEST_F(IniFileTest, ReadOnlyFolderKeepsTheExistingFile)
 {
-    WriteRaw(path, "[S]\nold=1\n");
-    ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    const bool privileged = QFileInfo(folder).isWritable() || geteuid() == 0;
+    writeRaw(m_path, "[S]\nold=1\n");
+    ASSERT_TRUE(QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const bool privileged = QFileInfo(m_folder).isWritable() || geteuid() == 0;
     if (!privileged) {
-        IniFile ini(path);
-        ini.WriteInteger("S", "new", 2);
-        EXPECT_FALSE(ini.Save());
+        IniFile ini(m_path);
+        ini.writeInteger("S", "new", 2);
+        EXPECT_FALSE(ini.save());
     }
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (privileged)
         GTEST_SKIP() << "folder permissions do not bind this user";
-    EXPECT_EQ(ReadRaw(path), QString::fromUtf8("[S]\nold=1\n"));
-    EXPECT_EQ(FolderEntries(), QStringList{"test.ini"});
+    EXPECT_EQ(readRaw(m_path), QString::fromUtf8("[S]\nold=1\n"));
+    EXPECT_EQ(folderEntries(), QStringList{"test.ini"});
 }
 
 TEST_F(IniFileTest, DamagedFilesReadAsEmptyWithoutCrashing)
@@ -329,20 +329,20 @@ TEST_F(IniFileTest, DamagedFilesReadAsEmptyWithoutCrashing)
         {"unterminated section", "[abc\nk=v\n", IniFile::LoadResult::Read, 1},
     };
     for (const auto &c : cases) {
-        WriteRaw(path, c.bytes);
-        const IniFile ini(path);
-        EXPECT_EQ(ini.Loaded(), c.result) << c.name;
-        EXPECT_LE(ini.Sections().size(), c.sections) << c.name;
-        EXPECT_EQ(ini.ReadInteger("S", "k", -1), -1) << c.name;
+        writeRaw(m_path, c.bytes);
+        const IniFile ini(m_path);
+        EXPECT_EQ(ini.loaded(), c.result) << c.name;
+        EXPECT_LE(ini.sections().size(), c.sections) << c.name;
+        EXPECT_EQ(ini.readInteger("S", "k", -1), -1) << c.name;
     }
 
     // A file of binary data is replaced by proper text on the next save.
-    WriteRaw(path, binary);
+    writeRaw(m_path, binary);
     {
-        IniFile ini(path);
-        ini.WriteInteger("S", "k", 5);
+        IniFile ini(m_path);
+        ini.writeInteger("S", "k", 5);
     }
-    EXPECT_EQ(ReadRaw(path), QString::fromUtf8("[S]\nk=5\n"));
+    EXPECT_EQ(readRaw(m_path), QString::fromUtf8("[S]\nk=5\n"));
 }
 
 TEST_F(IniFileTest, OlderEncodingsAreRead)
@@ -354,36 +354,36 @@ TEST_F(IniFileTest, OlderEncodingsAreRead)
         {"utf-16 with bom", QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char *>(kUtf16), sizeof(kUtf16) - 2)},
     };
     for (const auto &c : cases) {
-        WriteRaw(path, c.bytes);
-        const IniFile ini(path);
-        EXPECT_EQ(ini.ReadString("S", "name", ""), QString::fromUtf8("caf\xC3\xA9")) << c.name;
+        writeRaw(m_path, c.bytes);
+        const IniFile ini(m_path);
+        EXPECT_EQ(ini.readString("S", "name", ""), QString::fromUtf8("caf\xC3\xA9")) << c.name;
     }
 }
 
 TEST_F(IniFileTest, FileThatCannotBeOpenedIsNeverOverwritten)
 {
     // A folder where the file should be: it cannot be opened as a file.
-    ASSERT_TRUE(QDir().mkpath(path));
-    IniFile ini(path);
-    EXPECT_EQ(ini.Loaded(), IniFile::LoadResult::Unreadable);
-    ini.WriteInteger("S", "k", 1);
-    EXPECT_FALSE(ini.Save());
-    EXPECT_TRUE(QFileInfo(path).isDir());
+    ASSERT_TRUE(QDir().mkpath(m_path));
+    IniFile ini(m_path);
+    EXPECT_EQ(ini.loaded(), IniFile::LoadResult::Unreadable);
+    ini.writeInteger("S", "k", 1);
+    EXPECT_FALSE(ini.save());
+    EXPECT_TRUE(QFileInfo(m_path).isDir());
 }
 
 TEST_F(IniFileTest, ObjectsOfOneFileDoNotDropEachOthersKeys)
 {
     {
-        IniFile first(path);
-        IniFile second(path);
-        first.WriteString("S", "a", "1");
-        second.WriteString("S", "b", "2");
-        EXPECT_TRUE(first.Save());
-        EXPECT_TRUE(second.Save());
-        EXPECT_EQ(second.ReadString("S", "a", ""), "1") << "a save brings the object up to date";
+        IniFile first(m_path);
+        IniFile second(m_path);
+        first.writeString("S", "a", "1");
+        second.writeString("S", "b", "2");
+        EXPECT_TRUE(first.save());
+        EXPECT_TRUE(second.save());
+        EXPECT_EQ(second.readString("S", "a", ""), "1") << "a save brings the object up to date";
     }
-    const IniFile ini(path);
-    EXPECT_EQ(ini.Keys("S"), (QStringList{"a", "b"}));
+    const IniFile ini(m_path);
+    EXPECT_EQ(ini.keys("S"), (QStringList{"a", "b"}));
 
     // Item threads of a pool write one key each through their own object.
     constexpr int threads = 6;
@@ -392,26 +392,26 @@ TEST_F(IniFileTest, ObjectsOfOneFileDoNotDropEachOthersKeys)
     for (int t = 0; t < threads; ++t) {
         workers.emplace_back([this, t] {
             for (int k = 0; k < keysPerThread; ++k) {
-                RecordIniFile record(path);
-                record.WriteInteger("Sizes", QStringLiteral("file-%1-%2").arg(t).arg(k), k);
+                RecordIniFile record(m_path);
+                record.writeInteger("Sizes", QStringLiteral("file-%1-%2").arg(t).arg(k), k);
             }
         });
     }
     for (auto &worker : workers)
         worker.join();
-    EXPECT_EQ(IniFile(path).Keys("Sizes").size(), threads * keysPerThread);
-    EXPECT_EQ(FolderEntries(), QStringList{"test.ini"});
+    EXPECT_EQ(IniFile(m_path).keys("Sizes").size(), threads * keysPerThread);
+    EXPECT_EQ(folderEntries(), QStringList{"test.ini"});
 }
 
 TEST_F(IniFileTest, TextInMemory)
 {
-    IniFile ini = IniFile::FromText("[Update]\r\nversion=4.4\r\nMsg=New release\r\nURLToOpen=http://example.invalid/\r\n");
-    EXPECT_EQ(ini.Loaded(), IniFile::LoadResult::NoFile);
-    EXPECT_TRUE(ini.Path().isEmpty());
-    EXPECT_EQ(ini.ReadString("update", "VERSION", ""), "4.4");
-    EXPECT_EQ(ini.Keys("Update"), (QStringList{"version", "Msg", "URLToOpen"}));
-    ini.WriteString("Update", "Msg", "changed");
-    EXPECT_EQ(ini.ToText(), "[Update]\nversion=4.4\nMsg=changed\nURLToOpen=http://example.invalid/\n");
-    EXPECT_FALSE(ini.Save()) << "no file to write";
-    EXPECT_EQ(FolderEntries(), QStringList());
+    IniFile ini = IniFile::fromText("[Update]\r\nversion=4.4\r\nMsg=New release\r\nURLToOpen=http://example.invalid/\r\n");
+    EXPECT_EQ(ini.loaded(), IniFile::LoadResult::NoFile);
+    EXPECT_TRUE(ini.path().isEmpty());
+    EXPECT_EQ(ini.readString("update", "VERSION", ""), "4.4");
+    EXPECT_EQ(ini.keys("Update"), (QStringList{"version", "Msg", "URLToOpen"}));
+    ini.writeString("Update", "Msg", "changed");
+    EXPECT_EQ(ini.toText(), "[Update]\nversion=4.4\nMsg=changed\nURLToOpen=http://example.invalid/\n");
+    EXPECT_FALSE(ini.save()) << "no file to write";
+    EXPECT_EQ(folderEntries(), QStringList());
 }

@@ -22,7 +22,7 @@ int main(int argc, char **argv)
     const QByteArray payload(3000, 'x');
     for (long n = start; n < start + count; ++n) {
         const QString name = QString::number(n);
-        if (!registry.Write(QStringLiteral("Software\\Brindle2\\Crash"), name, brindle::RegistryValue::FromBinary(name.toLatin1() + payload)))
+        if (!registry.write(QStringLiteral("Software\\Brindle2\\Crash"), name, brindle::RegistryValue::fromBinary(name.toLatin1() + payload)))
             return 1;
         std::printf("%ld\n", n);
         std::fflush(stdout);

@@ -15,10 +15,10 @@ const QString kCrashKey = QStringLiteral("Software\\Brindle2\\Crash");
 
 // Runs the writer from start until it has reported at least `returned` writes,
 // kills it with SIGKILL and gives back every number it reported.
-QList<long> WriteUntilKilled(const QString &file, long start, int returned)
+QList<long> writeUntilKilled(const QString &file, long start, int returned)
 {
-    // The writer is built beside the test; BinFolder() is only set under CTest.
-    const QString bin = test::BinFolder().isEmpty() ? QCoreApplication::applicationDirPath() + QLatin1Char('/') : test::BinFolder();
+    // The writer is built beside the test; binFolder() is only set under CTest.
+    const QString bin = test::binFolder().isEmpty() ? QCoreApplication::applicationDirPath() + QLatin1Char('/') : test::binFolder();
     QProcess writer;
     writer.start(bin + QStringLiteral("registry_crash_writer"),
                  {file, QString::number(start), QStringLiteral("100000000")});
@@ -49,18 +49,18 @@ QList<long> WriteUntilKilled(const QString &file, long start, int returned)
 // returned, with its full data.
 TEST(RegistryCrash, KilledWriterKeepsEveryReturnedWrite)
 {
-    const QString folder = test::TemporaryHome() + QStringLiteral("crash/");
+    const QString folder = test::temporaryHome() + QStringLiteral("crash/");
     const QString file = folder + QStringLiteral("registry.sqlite3");
     long next = 0;
     for (int round = 0; round < 3; ++round) {
-        const QList<long> returned = WriteUntilKilled(file, next, 150 + 70 * round);
+        const QList<long> returned = writeUntilKilled(file, next, 150 + 70 * round);
         ASSERT_GE(returned.size(), 150 + 70 * round);
 
         Registry registry(file);
-        ASSERT_TRUE(registry.IsPersistent());
+        ASSERT_TRUE(registry.isPersistent());
         for (long n : returned) {
             const QString name = QString::number(n);
-            const auto value = registry.Read(kCrashKey, name);
+            const auto value = registry.read(kCrashKey, name);
             ASSERT_TRUE(value.has_value()) << "write " << n << " was lost in round " << round;
             EXPECT_EQ(value->data, name.toLatin1() + QByteArray(3000, 'x'));
         }

@@ -16,12 +16,12 @@ class FakeBrowser final : public Browser {
 public:
     QHash<QString, QString> pages;
     QList<FormElement> elements;
-    int formCount = 0;
+    int forms = 0;
     bool throwOnForms = false;
     QStringList navigations;
     QList<QPair<int, int>> clicks;
 
-    void Navigate(const QString &address) override
+    void navigate(const QString &address) override
     {
         navigations.append(address);
         if (address.startsWith(QLatin1String("boom")))
@@ -31,48 +31,48 @@ public:
         m_location = address;
         QTimer::singleShot(0, this, [this] { emit documentComplete(m_location); });
     }
-    void Stop() override {}
-    void GoBack() override {}
-    void GoForward() override {}
-    void Refresh() override {}
-    void RefreshDefault() override {}
+    void stop() override {}
+    void goBack() override {}
+    void goForward() override {}
+    void refresh() override {}
+    void refreshDefault() override {}
 
-    QString LocationURL() const override { return m_location; }
-    bool Busy() const override { return false; }
-    int ReadyState() const override { return HasDocument() ? ReadyStateComplete : ReadyStateUninitialized; }
-    bool HasDocument() const override { return !m_location.isEmpty(); }
-    std::optional<QString> DocumentHtml() override
+    QString locationUrl() const override { return m_location; }
+    bool busy() const override { return false; }
+    int readyState() const override { return hasDocument() ? ReadyStateComplete : ReadyStateUninitialized; }
+    bool hasDocument() const override { return !m_location.isEmpty(); }
+    std::optional<QString> documentHtml() override
     {
-        if (!HasDocument())
+        if (!hasDocument())
             return std::nullopt;
         return pages.value(m_location);
     }
 
-    int FormCount() override
+    int formCount() override
     {
         if (throwOnForms)
             throw std::runtime_error("forms failed");
-        return formCount;
+        return forms;
     }
-    QList<FormElement> FormElements() override
+    QList<FormElement> formElements() override
     {
         if (throwOnForms)
             throw std::runtime_error("forms failed");
         return elements;
     }
-    bool ClickElement(int form, int index) override
+    bool clickElement(int form, int index) override
     {
         clicks.append({form, index});
         return true;
     }
-    bool SetElementValue(int, int, const QString &) override { return true; }
-    bool SetElementChecked(int, int, bool) override { return true; }
+    bool setElementValue(int, int, const QString &) override { return true; }
+    bool setElementChecked(int, int, bool) override { return true; }
 
-    void SetDownloadControl(DownloadControl mode) override { m_mode = mode; }
-    DownloadControl CurrentDownloadControl() const override { return m_mode; }
-    void SetLoadImages(bool) override {}
-    void ClearCache() override {}
-    void EndSession() override {}
+    void setDownloadControl(DownloadControl mode) override { m_mode = mode; }
+    DownloadControl currentDownloadControl() const override { return m_mode; }
+    void setLoadImages(bool) override {}
+    void clearCache() override {}
+    void endSession() override {}
 
 private:
     QString m_location;

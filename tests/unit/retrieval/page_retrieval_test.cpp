@@ -22,19 +22,19 @@ class RetrievalTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        CurrentPacing() = Pacing::scaled(0.01);
-        SetLogSink([this](const QString &text) { log.append(text); });
-        browser.pages.insert(QStringLiteral("http://a/"), QStringLiteral("<html>\r\n<p>a</p>\n</html>\n"));
-        browser.pages.insert(QStringLiteral("http://b/"), QStringLiteral("<html><p>b</p></html>"));
+        currentPacing() = Pacing::scaled(0.01);
+        setLogSink([this](const QString &text) { m_log.append(text); });
+        m_browser.pages.insert(QStringLiteral("http://a/"), QStringLiteral("<html>\r\n<p>a</p>\n</html>\n"));
+        m_browser.pages.insert(QStringLiteral("http://b/"), QStringLiteral("<html><p>b</p></html>"));
     }
-    void TearDown() override { SetLogSink({}); }
+    void TearDown() override { setLogSink({}); }
 
-    FakeBrowser browser;
-    PageRetrieval retrieval{browser};
-    QStringList log;
+    FakeBrowser m_browser;
+    PageRetrieval m_retrieval{m_browser};
+    QStringList m_log;
 };
 
-FormElement Element(int form, int index, const char *name, const char *value)
+FormElement element(int form, int index, const char *name, const char *value)
 {
     return FormElement{form, index, QString::fromLatin1(name), QString::fromLatin1(value), false,
                        QStringLiteral("INPUT")};
@@ -45,42 +45,42 @@ FormElement Element(int form, int index, const char *name, const char *value)
 TEST_F(RetrievalTest, OpenURLCopiesTheDocumentLineByLine)
 {
     QStringList lines{QStringLiteral("stale")};
-    EXPECT_TRUE(retrieval.OpenURL(QStringLiteral("  http://a/ \n"), lines));
+    EXPECT_TRUE(m_retrieval.openUrl(QStringLiteral("  http://a/ \n"), lines));
     EXPECT_EQ(lines, (QStringList{"<html>", "<p>a</p>", "</html>"}));
-    EXPECT_EQ(browser.navigations, QStringList{"http://a/"});
-    EXPECT_EQ(log.mid(0, 4), (QStringList{"Entering frmMain.OpenURL= http://a/", "Entering Delay -1",
+    EXPECT_EQ(m_browser.navigations, QStringList{"http://a/"});
+    EXPECT_EQ(m_log.mid(0, 4), (QStringList{"Entering frmMain.OpenURL= http://a/", "Entering Delay -1",
                                           "Exiting Delay -1", "Before READYSTATE_COMPLETE"}));
 }
 
 TEST_F(RetrievalTest, RefusedNavigationIsTriedSevenTimesThenGivesUpWithoutLines)
 {
     QStringList lines;
-    ASSERT_TRUE(retrieval.OpenURL(QStringLiteral("http://a/"), lines));
-    browser.navigations.clear();
+    ASSERT_TRUE(m_retrieval.openUrl(QStringLiteral("http://a/"), lines));
+    m_browser.navigations.clear();
 
-    EXPECT_FALSE(retrieval.OpenURL(QStringLiteral("http://nowhere/"), lines));
+    EXPECT_FALSE(m_retrieval.openUrl(QStringLiteral("http://nowhere/"), lines));
     EXPECT_TRUE(lines.isEmpty());
-    EXPECT_EQ(browser.navigations.size(), 7);
-    EXPECT_EQ(log.count(QStringLiteral("Tries Exceeded...")), 1);
+    EXPECT_EQ(m_browser.navigations.size(), 7);
+    EXPECT_EQ(m_log.count(QStringLiteral("Tries Exceeded...")), 1);
 }
 
 TEST_F(RetrievalTest, RefusedNavigationToTheShownAddressIsNotRetried)
 {
     QStringList lines;
-    ASSERT_TRUE(retrieval.OpenURL(QStringLiteral("http://a/"), lines));
-    browser.pages.remove(QStringLiteral("http://a/"));
-    browser.navigations.clear();
+    ASSERT_TRUE(m_retrieval.openUrl(QStringLiteral("http://a/"), lines));
+    m_browser.pages.remove(QStringLiteral("http://a/"));
+    m_browser.navigations.clear();
 
-    EXPECT_TRUE(retrieval.OpenURL(QStringLiteral("HTTP://A/"), lines));
-    EXPECT_EQ(browser.navigations.size(), 1);
-    EXPECT_EQ(log.count(QStringLiteral("Tries Exceeded...")), 0);
+    EXPECT_TRUE(m_retrieval.openUrl(QStringLiteral("HTTP://A/"), lines));
+    EXPECT_EQ(m_browser.navigations.size(), 1);
+    EXPECT_EQ(m_log.count(QStringLiteral("Tries Exceeded...")), 0);
 }
 
 TEST_F(RetrievalTest, FormClickMatchesCaptionOrNameInDocumentOrder)
 {
-    browser.formCount = 2;
-    browser.elements = {Element(0, 0, "login", ""), Element(0, 1, ".save", "Save"), Element(1, 0, "go", " Sign In "),
-                        Element(1, 1, "other", "Sign In")};
+    m_browser.forms = 2;
+    m_browser.elements = {element(0, 0, "login", ""), element(0, 1, ".save", "Save"), element(1, 0, "go", " Sign In "),
+                        element(1, 1, "other", "Sign In")};
     struct Case {
         const char *name;
         const char *caption;
@@ -94,37 +94,37 @@ TEST_F(RetrievalTest, FormClickMatchesCaptionOrNameInDocumentOrder)
         {"x", "y", false, {}},
     };
     for (const Case &c : cases) {
-        browser.clicks.clear();
-        EXPECT_EQ(retrieval.ClickFormButton(QString::fromLatin1(c.name), QString::fromLatin1(c.caption)), c.clicked)
+        m_browser.clicks.clear();
+        EXPECT_EQ(m_retrieval.clickFormButton(QString::fromLatin1(c.name), QString::fromLatin1(c.caption)), c.clicked)
             << c.name << "/" << c.caption;
         if (c.clicked)
-            EXPECT_EQ(browser.clicks, (QList<QPair<int, int>>{c.element})) << c.name << "/" << c.caption;
+            EXPECT_EQ(m_browser.clicks, (QList<QPair<int, int>>{c.element})) << c.name << "/" << c.caption;
         else
-            EXPECT_TRUE(browser.clicks.isEmpty());
+            EXPECT_TRUE(m_browser.clicks.isEmpty());
     }
 }
 
 TEST_F(RetrievalTest, FormClickIsFalseWithoutFormsOrWhenTheFormsCannotBeRead)
 {
-    browser.elements = {Element(0, 0, ".save", "Sign In")};
-    browser.formCount = 0;
-    EXPECT_FALSE(retrieval.ClickFormButton(QStringLiteral(".save"), QStringLiteral("Sign In")));
-    browser.formCount = 1;
-    browser.throwOnForms = true;
-    EXPECT_FALSE(retrieval.ClickFormButton(QStringLiteral(".save"), QStringLiteral("Sign In")));
-    EXPECT_TRUE(browser.clicks.isEmpty());
+    m_browser.elements = {element(0, 0, ".save", "Sign In")};
+    m_browser.forms = 0;
+    EXPECT_FALSE(m_retrieval.clickFormButton(QStringLiteral(".save"), QStringLiteral("Sign In")));
+    m_browser.forms = 1;
+    m_browser.throwOnForms = true;
+    EXPECT_FALSE(m_retrieval.clickFormButton(QStringLiteral(".save"), QStringLiteral("Sign In")));
+    EXPECT_TRUE(m_browser.clicks.isEmpty());
 }
 
 TEST_F(RetrievalTest, ClickAndWaitReadsTheDocumentEvenWhenNothingWasClicked)
 {
     QStringList lines;
-    ASSERT_TRUE(retrieval.OpenURL(QStringLiteral("http://b/"), lines));
+    ASSERT_TRUE(m_retrieval.openUrl(QStringLiteral("http://b/"), lines));
     lines = QStringList{QStringLiteral("stale")};
-    EXPECT_FALSE(retrieval.ClickAndWait(QStringLiteral(".save"), QStringLiteral("Sign In"), lines));
+    EXPECT_FALSE(m_retrieval.clickAndWait(QStringLiteral(".save"), QStringLiteral("Sign In"), lines));
     EXPECT_EQ(lines, QStringList{"<html><p>b</p></html>"});
-    const int click = int(log.indexOf(QStringLiteral("After Button Click")));
+    const int click = int(m_log.indexOf(QStringLiteral("After Button Click")));
     ASSERT_GE(click, 0);
-    EXPECT_EQ(log.mid(click + 1),
+    EXPECT_EQ(m_log.mid(click + 1),
               (QStringList{"Breaking on Busy", "After step -1 ", "After step -2 ", "Before READYSTATE_COMPLETE",
                            "After step -3 ", "After step -4 ", "After step -6 ", "After step -7 ", "After step -9 "}));
 }
@@ -132,34 +132,34 @@ TEST_F(RetrievalTest, ClickAndWaitReadsTheDocumentEvenWhenNothingWasClicked)
 TEST_F(RetrievalTest, FetchPageSyncRunsTheLoginCheckInLoginModeAndReturnsToBrowseMode)
 {
     InlineDispatcher dispatcher;
-    BrowserPageAccess access(retrieval, dispatcher);
+    BrowserPageAccess access(m_retrieval, dispatcher);
     QList<DownloadControl> modes;
-    retrieval.SetLoginCheck([&] { modes.append(browser.CurrentDownloadControl()); });
+    m_retrieval.setLoginCheck([&] { modes.append(m_browser.currentDownloadControl()); });
 
     QStringList lines;
-    EXPECT_TRUE(access.FetchPageSync(QStringLiteral("http://a/"), lines));
+    EXPECT_TRUE(access.fetchPageSync(QStringLiteral("http://a/"), lines));
     EXPECT_EQ(lines.size(), 3);
     EXPECT_EQ(modes, QList<DownloadControl>{DownloadControl::LoginMode});
-    EXPECT_EQ(browser.CurrentDownloadControl(), DownloadControl::BrowseMode);
-    EXPECT_EQ(access.LocationURL(), QStringLiteral("http://a/"));
+    EXPECT_EQ(m_browser.currentDownloadControl(), DownloadControl::BrowseMode);
+    EXPECT_EQ(access.locationUrl(), QStringLiteral("http://a/"));
 }
 
 TEST_F(RetrievalTest, FailureInTheMainThreadGivesThePreviousResult)
 {
     InlineDispatcher dispatcher;
-    BrowserPageAccess access(retrieval, dispatcher);
+    BrowserPageAccess access(m_retrieval, dispatcher);
     QStringList lines;
 
-    ASSERT_TRUE(access.FetchPageSync(QStringLiteral("http://a/"), lines));
-    EXPECT_TRUE(access.FetchPageSync(QStringLiteral("boom://"), lines));
-    ASSERT_FALSE(access.FetchPageSync(QStringLiteral("http://nowhere/"), lines));
-    EXPECT_FALSE(access.FetchPageSync(QStringLiteral("boom://"), lines));
+    ASSERT_TRUE(access.fetchPageSync(QStringLiteral("http://a/"), lines));
+    EXPECT_TRUE(access.fetchPageSync(QStringLiteral("boom://"), lines));
+    ASSERT_FALSE(access.fetchPageSync(QStringLiteral("http://nowhere/"), lines));
+    EXPECT_FALSE(access.fetchPageSync(QStringLiteral("boom://"), lines));
 
     // A login check that fails neither changes the fetch's result nor leaves LoginMode on.
-    retrieval.SetLoginCheck([] { throw std::runtime_error("login check failed"); });
-    EXPECT_TRUE(access.FetchPageSync(QStringLiteral("http://b/"), lines));
+    m_retrieval.setLoginCheck([] { throw std::runtime_error("login check failed"); });
+    EXPECT_TRUE(access.fetchPageSync(QStringLiteral("http://b/"), lines));
     EXPECT_EQ(lines, QStringList{"<html><p>b</p></html>"});
-    EXPECT_EQ(browser.CurrentDownloadControl(), DownloadControl::BrowseMode);
+    EXPECT_EQ(m_browser.currentDownloadControl(), DownloadControl::BrowseMode);
 }
 
 TEST_F(RetrievalTest, WorkerCallsRunInTheMainThreadWhileTheWorkerWaits)
@@ -170,19 +170,19 @@ TEST_F(RetrievalTest, WorkerCallsRunInTheMainThreadWhileTheWorkerWaits)
     GTEST_SKIP() << "cross-thread Qt events are invisible to the thread sanitizer";
 #endif
     QtDispatcher dispatcher;
-    BrowserPageAccess access(retrieval, dispatcher);
+    BrowserPageAccess access(m_retrieval, dispatcher);
     const std::thread::id mainThread = std::this_thread::get_id();
     std::thread::id checkedIn;
-    retrieval.SetLoginCheck([&] { checkedIn = std::this_thread::get_id(); });
+    m_retrieval.setLoginCheck([&] { checkedIn = std::this_thread::get_id(); });
 
     std::atomic<bool> done{false};
     bool fetched = false, clicked = true;
     QStringList lines, afterClick;
     QString location;
     std::thread worker([&] {
-        fetched = access.FetchPageSync(QStringLiteral("http://a/"), lines);
-        clicked = access.ClickSync(QStringLiteral(".save"), QStringLiteral("Sign In"), afterClick);
-        location = access.LocationURL();
+        fetched = access.fetchPageSync(QStringLiteral("http://a/"), lines);
+        clicked = access.clickSync(QStringLiteral(".save"), QStringLiteral("Sign In"), afterClick);
+        location = access.locationUrl();
         done = true;
     });
     while (!done)

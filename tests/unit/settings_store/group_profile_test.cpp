@@ -25,7 +25,7 @@ TEST(GroupProfileRules, SetGroupMark)
         {":c:n", GroupMark::Tick, false, ":n:U"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(ProfileWithMark(QString::fromLatin1(c.before), c.mark, c.on), QString::fromLatin1(c.after)) << c.before;
+        EXPECT_EQ(profileWithMark(QString::fromLatin1(c.before), c.mark, c.on), QString::fromLatin1(c.after)) << c.before;
 }
 
 TEST(GroupProfileRules, LastMessage)
@@ -43,7 +43,7 @@ TEST(GroupProfileRules, LastMessage)
         {":A1:C:a2", 9, ":A9:C:A9"},
     };
     for (const auto &c : stores)
-        EXPECT_EQ(ProfileWithLastMessage(QString::fromLatin1(c.before), c.n), QString::fromLatin1(c.after)) << c.before;
+        EXPECT_EQ(profileWithLastMessage(QString::fromLatin1(c.before), c.n), QString::fromLatin1(c.after)) << c.before;
 
     const struct {
         const char *profile;
@@ -53,44 +53,44 @@ TEST(GroupProfileRules, LastMessage)
         {":C:A", -1}, {":C:A-5", -1}, {":C:A99999999999", -1}, {":C:A 5", -1}, {"A0012", 12},
     };
     for (const auto &r : reads)
-        EXPECT_EQ(LastMessageInProfile(QString::fromLatin1(r.profile)), r.last) << r.profile;
+        EXPECT_EQ(lastMessageInProfile(QString::fromLatin1(r.profile)), r.last) << r.profile;
 }
 
 TEST(GroupProfileRules, ReadMarks)
 {
-    EXPECT_TRUE(ProfileHasMark(QStringLiteral("C:N"), GroupMark::Tick));
-    EXPECT_TRUE(ProfileHasMark(QStringLiteral(":u:c"), GroupMark::Tick));
-    EXPECT_FALSE(ProfileHasMark(QStringLiteral(":U:F"), GroupMark::Tick));
-    EXPECT_TRUE(ProfileHasMark(QStringLiteral(":U:f"), GroupMark::Favourite));
-    EXPECT_FALSE(ProfileHasMark(QStringLiteral(":C:N:A5"), GroupMark::Favourite));
-    EXPECT_FALSE(ProfileHasMark(QString(), GroupMark::Tick));
+    EXPECT_TRUE(profileHasMark(QStringLiteral("C:N"), GroupMark::Tick));
+    EXPECT_TRUE(profileHasMark(QStringLiteral(":u:c"), GroupMark::Tick));
+    EXPECT_FALSE(profileHasMark(QStringLiteral(":U:F"), GroupMark::Tick));
+    EXPECT_TRUE(profileHasMark(QStringLiteral(":U:f"), GroupMark::Favourite));
+    EXPECT_FALSE(profileHasMark(QStringLiteral(":C:N:A5"), GroupMark::Favourite));
+    EXPECT_FALSE(profileHasMark(QString(), GroupMark::Tick));
 }
 
 TEST_F(SettingsTest, GroupProfilesInTheUsersList)
 {
     const QString user = QStringLiteral("joe");
     // A group without a value: clearing the tick writes "U", then the favourite mark.
-    ASSERT_TRUE(SetGroupMark(user, QStringLiteral("Knitters"), GroupMark::Tick, false));
-    EXPECT_EQ(ReadSetting(QStringLiteral("Profiles\\joe\\Knitters")), QStringLiteral("U"));
-    SetGroupMark(user, QStringLiteral("KNITTERS"), GroupMark::Favourite, false);
-    EXPECT_EQ(ReadGroupProfile(QStringLiteral("Joe"), QStringLiteral("knitters")), QStringLiteral(":U:N"));
+    ASSERT_TRUE(setGroupMark(user, QStringLiteral("Knitters"), GroupMark::Tick, false));
+    EXPECT_EQ(readSetting(QStringLiteral("Profiles\\joe\\Knitters")), QStringLiteral("U"));
+    setGroupMark(user, QStringLiteral("KNITTERS"), GroupMark::Favourite, false);
+    EXPECT_EQ(readGroupProfile(QStringLiteral("Joe"), QStringLiteral("knitters")), QStringLiteral(":U:N"));
 
     // The last message is only recorded for a group that has a profile.
-    EXPECT_TRUE(StoreLastMessage(user, QStringLiteral("Unknown"), 57));
-    EXPECT_FALSE(SettingExists(QStringLiteral("Profiles\\joe\\Unknown")));
-    WriteGroupProfile(user, QStringLiteral("Empty"), QString());
-    StoreLastMessage(user, QStringLiteral("Empty"), 57);
-    EXPECT_EQ(ReadGroupProfile(user, QStringLiteral("Empty")), QString());
+    EXPECT_TRUE(storeLastMessage(user, QStringLiteral("Unknown"), 57));
+    EXPECT_FALSE(settingExists(QStringLiteral("Profiles\\joe\\Unknown")));
+    writeGroupProfile(user, QStringLiteral("Empty"), QString());
+    storeLastMessage(user, QStringLiteral("Empty"), 57);
+    EXPECT_EQ(readGroupProfile(user, QStringLiteral("Empty")), QString());
 
-    WriteGroupProfile(user, QStringLiteral("Quilts"), QStringLiteral("C:N"));
-    EXPECT_EQ(ReadLastMessage(user, QStringLiteral("Quilts")), -1);
-    StoreLastMessage(user, QStringLiteral("Quilts"), 57);
-    EXPECT_EQ(ReadGroupProfile(user, QStringLiteral("Quilts")), QStringLiteral(":C:N:A57"));
-    StoreLastMessage(user, QStringLiteral("quilts"), 0);
-    SetGroupMark(user, QStringLiteral("Quilts"), GroupMark::Favourite, true);
-    EXPECT_EQ(ReadGroupProfile(user, QStringLiteral("Quilts")), QStringLiteral(":C:A57:F"));
-    EXPECT_EQ(ReadLastMessage(user, QStringLiteral("QUILTS")), 57);
-    EXPECT_EQ(ReadLastMessage(user, QStringLiteral("Unknown")), -1);
+    writeGroupProfile(user, QStringLiteral("Quilts"), QStringLiteral("C:N"));
+    EXPECT_EQ(readLastMessage(user, QStringLiteral("Quilts")), -1);
+    storeLastMessage(user, QStringLiteral("Quilts"), 57);
+    EXPECT_EQ(readGroupProfile(user, QStringLiteral("Quilts")), QStringLiteral(":C:N:A57"));
+    storeLastMessage(user, QStringLiteral("quilts"), 0);
+    setGroupMark(user, QStringLiteral("Quilts"), GroupMark::Favourite, true);
+    EXPECT_EQ(readGroupProfile(user, QStringLiteral("Quilts")), QStringLiteral(":C:A57:F"));
+    EXPECT_EQ(readLastMessage(user, QStringLiteral("QUILTS")), 57);
+    EXPECT_EQ(readLastMessage(user, QStringLiteral("Unknown")), -1);
 
-    EXPECT_EQ(SettingValueNames(GroupListKey(user)), QStringList({QStringLiteral("Knitters"), QStringLiteral("Empty"), QStringLiteral("Quilts")}));
+    EXPECT_EQ(settingValueNames(groupListKey(user)), QStringList({QStringLiteral("Knitters"), QStringLiteral("Empty"), QStringLiteral("Quilts")}));
 }

@@ -16,13 +16,13 @@ using namespace brindle;
 namespace {
 
 // The shortest lower-case text whose scrambled form holds a zero byte.
-QByteArray CredentialScrambledWithZero(std::uint16_t key)
+QByteArray credentialScrambledWithZero(std::uint16_t key)
 {
     for (int length = 1; length <= 3; ++length) {
         QByteArray text(length, 'a');
         std::function<bool(int)> search = [&](int at) {
             if (at == length)
-                return Scramble(text, key).contains('\0');
+                return scramble(text, key).contains('\0');
             for (char c = 'a'; c <= 'z'; ++c) {
                 text[at] = c;
                 if (search(at + 1))
@@ -44,10 +44,10 @@ TEST(Scrambler, KeepsItsStoredForm)
     //   61 xor 21 = 40; k = ((0x40 + 8462) * 52845 + 22719) mod 65536 = 19189 (0x4af5)
     //   62 xor 4a = 28; k = ((0x28 + 19189) * 52845 + 22719) mod 65536 = 43544 (0xaa18)
     //   63 xor aa = c9
-    EXPECT_EQ(Scramble("abc", kUserNameScrambleKey).toHex(), QByteArray("4028c9"));
+    EXPECT_EQ(scramble("abc", kUserNameScrambleKey).toHex(), QByteArray("4028c9"));
     // With key 7319 (0x1c97): 61^1c = 7d, k = 53827 (0xd243); 62^d2 = b0, k = 46134 (0xb436); 63^b4 = d7.
-    EXPECT_EQ(Scramble("abc", kPasswordScrambleKey).toHex(), QByteArray("7db0d7"));
-    EXPECT_EQ(Unscramble(QByteArray::fromHex("4028c9"), kUserNameScrambleKey), QByteArray("abc"));
+    EXPECT_EQ(scramble("abc", kPasswordScrambleKey).toHex(), QByteArray("7db0d7"));
+    EXPECT_EQ(unscramble(QByteArray::fromHex("4028c9"), kUserNameScrambleKey), QByteArray("abc"));
 }
 
 TEST(Scrambler, RoundTrips)
@@ -60,9 +60,9 @@ TEST(Scrambler, RoundTrips)
         c = char(QRandomGenerator::global()->bounded(256));
     for (const QByteArray &text : {QByteArray(), everyByte, random, QByteArray("p\xc3\xa4ssw\0rd", 9)}) {
         for (std::uint16_t key : {kUserNameScrambleKey, kPasswordScrambleKey, std::uint16_t(0), std::uint16_t(0xffff)}) {
-            const QByteArray scrambled = Scramble(text, key);
+            const QByteArray scrambled = scramble(text, key);
             EXPECT_EQ(scrambled.size(), text.size());
-            EXPECT_EQ(Unscramble(scrambled, key), text) << key;
+            EXPECT_EQ(unscramble(scrambled, key), text) << key;
         }
     }
 }
@@ -71,66 +71,66 @@ TEST(Scrambler, RoundTrips)
 // credentials are stored as binary values.
 TEST_F(SettingsTest, CredentialsWithAZeroInTheirScrambledForm)
 {
-    const QByteArray user = CredentialScrambledWithZero(kUserNameScrambleKey);
-    const QByteArray password = CredentialScrambledWithZero(kPasswordScrambleKey);
+    const QByteArray user = credentialScrambledWithZero(kUserNameScrambleKey);
+    const QByteArray password = credentialScrambledWithZero(kPasswordScrambleKey);
     ASSERT_FALSE(user.isEmpty());
     ASSERT_FALSE(password.isEmpty());
     const QString userName = QString::fromLatin1(user) + QStringLiteral("\u00e9x");
     const QString secret = QString::fromLatin1(password) + QStringLiteral("!");
 
-    ASSERT_TRUE(StoreUserName(userName));
-    ASSERT_TRUE(StorePassword(secret));
-    EXPECT_EQ(ReadUserName(), userName);
-    EXPECT_EQ(ReadPassword(), secret);
-    const auto stored = ReadRawSetting(QStringLiteral("UMask"));
+    ASSERT_TRUE(storeUserName(userName));
+    ASSERT_TRUE(storePassword(secret));
+    EXPECT_EQ(readUserName(), userName);
+    EXPECT_EQ(readPassword(), secret);
+    const auto stored = readRawSetting(QStringLiteral("UMask"));
     EXPECT_EQ(stored->type, RegistryType::Binary);
     EXPECT_TRUE(stored->data.contains('\0'));
-    EXPECT_EQ(stored->data, Scramble(userName.toUtf8(), kUserNameScrambleKey));
+    EXPECT_EQ(stored->data, scramble(userName.toUtf8(), kUserNameScrambleKey));
 
-    SaveLoginProfiles({{userName, secret}});
-    EXPECT_EQ(ReadLoginProfiles(), QList<LoginProfile>({{userName, secret}}));
+    saveLoginProfiles({{userName, secret}});
+    EXPECT_EQ(readLoginProfiles(), QList<LoginProfile>({{userName, secret}}));
 }
 
 TEST_F(SettingsTest, CredentialsStoredAsTextStillRead)
 {
     // One character per scrambled byte, as a string value.
-    WriteSetting(QStringLiteral("UMask"), QString::fromLatin1(Scramble("joe", kUserNameScrambleKey)));
-    WriteSetting(QStringLiteral("Persistence"), QString::fromLatin1(Scramble("s\xe9same", kPasswordScrambleKey)));
-    WriteSetting(QStringLiteral("Profiles\\ann"), QString::fromLatin1(Scramble("pw", kUserNameScrambleKey)));
-    EXPECT_EQ(ReadUserName(), QStringLiteral("joe"));
-    EXPECT_EQ(ReadPassword(), QStringLiteral("s\u00e9same"));
-    EXPECT_EQ(ReadLoginProfiles(), QList<LoginProfile>({{QStringLiteral("ann"), QStringLiteral("pw")}}));
+    writeSetting(QStringLiteral("UMask"), QString::fromLatin1(scramble("joe", kUserNameScrambleKey)));
+    writeSetting(QStringLiteral("Persistence"), QString::fromLatin1(scramble("s\xe9same", kPasswordScrambleKey)));
+    writeSetting(QStringLiteral("Profiles\\ann"), QString::fromLatin1(scramble("pw", kUserNameScrambleKey)));
+    EXPECT_EQ(readUserName(), QStringLiteral("joe"));
+    EXPECT_EQ(readPassword(), QStringLiteral("s\u00e9same"));
+    EXPECT_EQ(readLoginProfiles(), QList<LoginProfile>({{QStringLiteral("ann"), QStringLiteral("pw")}}));
     // Nothing stored reads as empty.
-    DeleteSetting(QStringLiteral("UMask"));
-    EXPECT_EQ(ReadUserName(), QString());
+    deleteSetting(QStringLiteral("UMask"));
+    EXPECT_EQ(readUserName(), QString());
 }
 
 TEST_F(SettingsTest, NoPassKeepsThePasswordOut)
 {
-    ASSERT_TRUE(StorePassword(QStringLiteral("first")));
-    WriteTypedSetting(QStringLiteral("NoPass"), true, SettingType::Boolean);
-    EXPECT_TRUE(IsNoPass());
-    EXPECT_FALSE(StorePassword(QStringLiteral("second")));
-    EXPECT_EQ(ReadPassword(), QStringLiteral("first"));
-    WriteTypedSetting(QStringLiteral("NoPass"), 0, SettingType::Integer);
-    EXPECT_TRUE(StorePassword(QStringLiteral("third")));
-    EXPECT_EQ(ReadPassword(), QStringLiteral("third"));
+    ASSERT_TRUE(storePassword(QStringLiteral("first")));
+    writeTypedSetting(QStringLiteral("NoPass"), true, SettingType::Boolean);
+    EXPECT_TRUE(isNoPass());
+    EXPECT_FALSE(storePassword(QStringLiteral("second")));
+    EXPECT_EQ(readPassword(), QStringLiteral("first"));
+    writeTypedSetting(QStringLiteral("NoPass"), 0, SettingType::Integer);
+    EXPECT_TRUE(storePassword(QStringLiteral("third")));
+    EXPECT_EQ(readPassword(), QStringLiteral("third"));
 }
 
 TEST_F(SettingsTest, LoginProfilesReplaceEachOtherWhole)
 {
-    WriteSetting(QStringLiteral("Profiles\\joe\\Knitters"), QStringLiteral("C:N"));
-    SaveLoginProfiles({{QStringLiteral("old"), QStringLiteral("x")}});
-    ASSERT_TRUE(SaveLoginProfiles({{QStringLiteral("ann"), QStringLiteral("1")},
+    writeSetting(QStringLiteral("Profiles\\joe\\Knitters"), QStringLiteral("C:N"));
+    saveLoginProfiles({{QStringLiteral("old"), QStringLiteral("x")}});
+    ASSERT_TRUE(saveLoginProfiles({{QStringLiteral("ann"), QStringLiteral("1")},
                                    {QStringLiteral("bob"), QStringLiteral("2")},
                                    {QStringLiteral("ANN"), QStringLiteral("3")}}));
-    EXPECT_EQ(ReadLoginProfiles(), QList<LoginProfile>({{QStringLiteral("ann"), QStringLiteral("3")}, {QStringLiteral("bob"), QStringLiteral("2")}}));
-    EXPECT_EQ(ReadRawSetting(QStringLiteral("Profiles\\bob"))->data, Scramble("2", kUserNameScrambleKey));
+    EXPECT_EQ(readLoginProfiles(), QList<LoginProfile>({{QStringLiteral("ann"), QStringLiteral("3")}, {QStringLiteral("bob"), QStringLiteral("2")}}));
+    EXPECT_EQ(readRawSetting(QStringLiteral("Profiles\\bob"))->data, scramble("2", kUserNameScrambleKey));
     // The users' group lists below the same key are untouched.
-    EXPECT_EQ(ReadSetting(QStringLiteral("Profiles\\joe\\Knitters")), QStringLiteral("C:N"));
-    SaveLoginProfiles({});
-    EXPECT_TRUE(ReadLoginProfiles().isEmpty());
-    EXPECT_EQ(SettingKeyNames(QStringLiteral("Profiles")), QStringList({QStringLiteral("joe")}));
+    EXPECT_EQ(readSetting(QStringLiteral("Profiles\\joe\\Knitters")), QStringLiteral("C:N"));
+    saveLoginProfiles({});
+    EXPECT_TRUE(readLoginProfiles().isEmpty());
+    EXPECT_EQ(settingKeyNames(QStringLiteral("Profiles")), QStringList({QStringLiteral("joe")}));
 }
 
 TEST_F(SettingsTest, DLModeMapsToSections)
@@ -144,49 +144,49 @@ TEST_F(SettingsTest, DLModeMapsToSections)
     };
     for (const auto &r : reads) {
         if (r.stored)
-            WriteTypedSetting(QStringLiteral("DLMode"), *r.stored, SettingType::Integer);
+            writeTypedSetting(QStringLiteral("DLMode"), *r.stored, SettingType::Integer);
         else
-            DeleteSetting(QStringLiteral("DLMode"));
-        EXPECT_EQ(ReadDLMode(), r.section) << r.stored.value_or(-99);
+            deleteSetting(QStringLiteral("DLMode"));
+        EXPECT_EQ(readDlMode(), r.section) << r.stored.value_or(-99);
     }
     const std::pair<Section, int> writes[] = {
         {Section::Files, 0}, {Section::Photos, 1}, {Section::Messages, 2}, {Section::Attachments, 3}};
     for (const auto &[section, number] : writes) {
-        WriteDLMode(section);
-        EXPECT_EQ(ReadTypedSetting(QStringLiteral("DLMode"), SettingType::Integer), number);
-        EXPECT_EQ(ReadDLMode(), section);
+        writeDlMode(section);
+        EXPECT_EQ(readTypedSetting(QStringLiteral("DLMode"), SettingType::Integer), number);
+        EXPECT_EQ(readDlMode(), section);
     }
 }
 
 TEST_F(SettingsTest, SimpleNamedValues)
 {
-    EXPECT_TRUE(UpdateStartValue());
-    EXPECT_EQ(ReadSetting(QStringLiteral("StartValue")), QStringLiteral("4.3"));
-    EXPECT_FALSE(UpdateStartValue());
-    WriteSetting(QStringLiteral("StartValue"), QStringLiteral("4.2"));
-    EXPECT_TRUE(UpdateStartValue());
+    EXPECT_TRUE(updateStartValue());
+    EXPECT_EQ(readSetting(QStringLiteral("StartValue")), QStringLiteral("4.3"));
+    EXPECT_FALSE(updateStartValue());
+    writeSetting(QStringLiteral("StartValue"), QStringLiteral("4.2"));
+    EXPECT_TRUE(updateStartValue());
 
-    EXPECT_FALSE(ReadUseCache());
-    WriteUseCache(true);
-    EXPECT_TRUE(ReadUseCache());
-    EXPECT_EQ(ReadRawSetting(QStringLiteral("UseCache")), RegistryValue::FromDword(1));
+    EXPECT_FALSE(readUseCache());
+    writeUseCache(true);
+    EXPECT_TRUE(readUseCache());
+    EXPECT_EQ(readRawSetting(QStringLiteral("UseCache")), RegistryValue::fromDword(1));
 
     const std::pair<Section, const char *> folders[] = {
         {Section::Files, "FilesDLDir"}, {Section::Photos, "PhotoDLDir"}, {Section::Messages, "MessageDLDir"}};
     for (const auto &[section, name] : folders) {
-        ASSERT_TRUE(WriteDownloadFolder(section, QStringLiteral("/archive/") + QLatin1String(name)));
-        EXPECT_EQ(ReadSetting(QLatin1String(name)), QStringLiteral("/archive/") + QLatin1String(name));
-        EXPECT_EQ(ReadDownloadFolder(section), QStringLiteral("/archive/") + QLatin1String(name));
+        ASSERT_TRUE(writeDownloadFolder(section, QStringLiteral("/archive/") + QLatin1String(name)));
+        EXPECT_EQ(readSetting(QLatin1String(name)), QStringLiteral("/archive/") + QLatin1String(name));
+        EXPECT_EQ(readDownloadFolder(section), QStringLiteral("/archive/") + QLatin1String(name));
     }
-    EXPECT_FALSE(WriteDownloadFolder(Section::Attachments, QStringLiteral("/x")));
-    EXPECT_EQ(ReadDownloadFolder(Section::Attachments), QString());
+    EXPECT_FALSE(writeDownloadFolder(Section::Attachments, QStringLiteral("/x")));
+    EXPECT_EQ(readDownloadFolder(Section::Attachments), QString());
 
-    AddGrabbedGroup(QStringLiteral("knitters"));
-    AddGrabbedGroup(QStringLiteral("Knitters"));
-    AddGrabbedUrl(QStringLiteral("http://example.com/a\\b?c=d"));
-    EXPECT_EQ(SettingValueNames(QStringLiteral("GrabbedGroups")), QStringList({QStringLiteral("knitters")}));
-    EXPECT_EQ(SettingValueNames(QStringLiteral("GrabbedURLs")), QStringList({QStringLiteral("http://example.com/a\\b?c=d")}));
-    EXPECT_EQ(Store().Read(QStringLiteral("Software\\Brindle2\\GrabbedGroups"), QStringLiteral("knitters"))->ToString(), QString());
+    addGrabbedGroup(QStringLiteral("knitters"));
+    addGrabbedGroup(QStringLiteral("Knitters"));
+    addGrabbedUrl(QStringLiteral("http://example.com/a\\b?c=d"));
+    EXPECT_EQ(settingValueNames(QStringLiteral("GrabbedGroups")), QStringList({QStringLiteral("knitters")}));
+    EXPECT_EQ(settingValueNames(QStringLiteral("GrabbedURLs")), QStringList({QStringLiteral("http://example.com/a\\b?c=d")}));
+    EXPECT_EQ(store().read(QStringLiteral("Software\\Brindle2\\GrabbedGroups"), QStringLiteral("knitters"))->toString(), QString());
 }
 
 TEST_F(SettingsTest, ArchiveLayout)
@@ -206,32 +206,32 @@ TEST_F(SettingsTest, ArchiveLayout)
         {"/a/", Section::Files, "x\\..\\y", true, "/a/x___y/Files/"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(ArchiveFolder(QLatin1String(c.root), c.section, QLatin1String(c.group), c.oldFormat), QLatin1String(c.folder)) << c.group;
+        EXPECT_EQ(archiveFolder(QLatin1String(c.root), c.section, QLatin1String(c.group), c.oldFormat), QLatin1String(c.folder)) << c.group;
 
-    EXPECT_FALSE(IsOldFormat());
-    EXPECT_EQ(ArchiveFolder(QStringLiteral("/a"), Section::Files, QStringLiteral("g")), QStringLiteral("/a/Files/g/"));
-    WriteTypedSetting(QStringLiteral("OldFormat"), true, SettingType::Boolean);
-    EXPECT_EQ(ArchiveFolder(QStringLiteral("/a"), Section::Files, QStringLiteral("g")), QStringLiteral("/a/g/Files/"));
+    EXPECT_FALSE(isOldFormat());
+    EXPECT_EQ(archiveFolder(QStringLiteral("/a"), Section::Files, QStringLiteral("g")), QStringLiteral("/a/Files/g/"));
+    writeTypedSetting(QStringLiteral("OldFormat"), true, SettingType::Boolean);
+    EXPECT_EQ(archiveFolder(QStringLiteral("/a"), Section::Files, QStringLiteral("g")), QStringLiteral("/a/g/Files/"));
 }
 
 TEST(DataFiles, PathsBelowTheDataFolder)
 {
-    EXPECT_EQ(SectionRecordFile(Section::Files, QStringLiteral("joe"), QStringLiteral("knitters")),
-              DataFolder() + QStringLiteral("Files/joe/knitters.ini"));
-    EXPECT_EQ(SectionRecordFile(Section::Attachments, QStringLiteral("joe"), QStringLiteral("k")), DataFolder() + QStringLiteral("Attachments/joe/k.ini"));
-    EXPECT_EQ(SectionRecordFile(Section::Photos, QStringLiteral("../x"), QStringLiteral("a/b")), DataFolder() + QStringLiteral("Photos/__x/a_b.ini"));
-    EXPECT_EQ(SectionRecordFile(Section::Messages, QStringLiteral("joe"), QStringLiteral("k")), QString());
-    EXPECT_EQ(GrabbedGroupsFile(), DataFolder() + QStringLiteral("GrabbedGroups.ini"));
-    EXPECT_EQ(GrabbedUrlsFile(), DataFolder() + QStringLiteral("GrabbedURLs.ini"));
-    EXPECT_TRUE(DataFolder().startsWith(test::TemporaryHome()));
+    EXPECT_EQ(sectionRecordFile(Section::Files, QStringLiteral("joe"), QStringLiteral("knitters")),
+              dataFolder() + QStringLiteral("Files/joe/knitters.ini"));
+    EXPECT_EQ(sectionRecordFile(Section::Attachments, QStringLiteral("joe"), QStringLiteral("k")), dataFolder() + QStringLiteral("Attachments/joe/k.ini"));
+    EXPECT_EQ(sectionRecordFile(Section::Photos, QStringLiteral("../x"), QStringLiteral("a/b")), dataFolder() + QStringLiteral("Photos/__x/a_b.ini"));
+    EXPECT_EQ(sectionRecordFile(Section::Messages, QStringLiteral("joe"), QStringLiteral("k")), QString());
+    EXPECT_EQ(grabbedGroupsFile(), dataFolder() + QStringLiteral("GrabbedGroups.ini"));
+    EXPECT_EQ(grabbedUrlsFile(), dataFolder() + QStringLiteral("GrabbedURLs.ini"));
+    EXPECT_TRUE(dataFolder().startsWith(test::temporaryHome()));
 
     // Without a data folder nor a home, data paths are built on the program's folder.
     const QByteArray home = qgetenv("HOME");
     const QByteArray data = qgetenv("XDG_DATA_HOME");
     qunsetenv("HOME");
     qunsetenv("XDG_DATA_HOME");
-    const QString record = SectionRecordFile(Section::Files, QStringLiteral("joe"), QStringLiteral("k"));
+    const QString record = sectionRecordFile(Section::Files, QStringLiteral("joe"), QStringLiteral("k"));
     qputenv("HOME", home);
     qputenv("XDG_DATA_HOME", data);
-    EXPECT_EQ(record, ProgramFolder() + QStringLiteral("Brindle2/Data/Files/joe/k.ini"));
+    EXPECT_EQ(record, programFolder() + QStringLiteral("Brindle2/Data/Files/joe/k.ini"));
 }

@@ -24,7 +24,7 @@ TEST(SettingPaths, KeyAndValueName)
         {"", "Software\\Brindle2", ""},
     };
     for (const auto &c : cases) {
-        const SettingPath resolved = ResolveSettingPath(QString::fromLatin1(c.path));
+        const SettingPath resolved = resolveSettingPath(QString::fromLatin1(c.path));
         EXPECT_EQ(resolved.key, QString::fromLatin1(c.key)) << c.path;
         EXPECT_EQ(resolved.name, QString::fromLatin1(c.name)) << c.path;
     }
@@ -40,50 +40,50 @@ TEST(SettingPaths, KeyAndValueName)
         {"SOFTWARE", "SOFTWARE"},
     };
     for (const auto &k : keys)
-        EXPECT_EQ(ResolveSettingKey(QString::fromLatin1(k.key)), QString::fromLatin1(k.resolved)) << k.key;
+        EXPECT_EQ(resolveSettingKey(QString::fromLatin1(k.key)), QString::fromLatin1(k.resolved)) << k.key;
 }
 
 TEST_F(SettingsTest, OnePathManySpellings)
 {
-    ASSERT_TRUE(WriteSetting(QStringLiteral("\\FilesDLDir"), QStringLiteral("/archive")));
+    ASSERT_TRUE(writeSetting(QStringLiteral("\\FilesDLDir"), QStringLiteral("/archive")));
     for (const char *path : {"FilesDLDir", "filesdldir", "\\FILESDLDIR", "Software\\Brindle2\\FilesDLDir", "software\\brindle2\\filesdldir"})
-        EXPECT_EQ(ReadSetting(QString::fromLatin1(path)), QStringLiteral("/archive")) << path;
-    EXPECT_EQ(Store().Read(QStringLiteral("Software\\Brindle2"), QStringLiteral("FilesDLDir")), RegistryValue::FromString(QStringLiteral("/archive")));
+        EXPECT_EQ(readSetting(QString::fromLatin1(path)), QStringLiteral("/archive")) << path;
+    EXPECT_EQ(store().read(QStringLiteral("Software\\Brindle2"), QStringLiteral("FilesDLDir")), RegistryValue::fromString(QStringLiteral("/archive")));
 
-    WriteSetting(QStringLiteral("Profiles\\Joe\\Beta"), QStringLiteral("C:N"));
-    WriteSetting(QStringLiteral("Profiles\\joe\\alpha"), QStringLiteral("U:N"));
-    WriteSetting(QStringLiteral("profiles\\JOE\\BETA"), QStringLiteral("C:F"));
-    EXPECT_EQ(SettingValueNames(QStringLiteral("Profiles\\joe")), QStringList({QStringLiteral("Beta"), QStringLiteral("alpha")}));
-    EXPECT_EQ(ReadSetting(QStringLiteral("Profiles\\joe\\beta")), QStringLiteral("C:F"));
-    EXPECT_EQ(SettingKeyNames(QStringLiteral("Profiles")), QStringList({QStringLiteral("Joe")}));
-    EXPECT_EQ(SettingKeyNames(QString()), QStringList({QStringLiteral("Profiles")}));
-    EXPECT_EQ(SettingValueNames(QString()), QStringList({QStringLiteral("FilesDLDir")}));
+    writeSetting(QStringLiteral("Profiles\\Joe\\Beta"), QStringLiteral("C:N"));
+    writeSetting(QStringLiteral("Profiles\\joe\\alpha"), QStringLiteral("U:N"));
+    writeSetting(QStringLiteral("profiles\\JOE\\BETA"), QStringLiteral("C:F"));
+    EXPECT_EQ(settingValueNames(QStringLiteral("Profiles\\joe")), QStringList({QStringLiteral("Beta"), QStringLiteral("alpha")}));
+    EXPECT_EQ(readSetting(QStringLiteral("Profiles\\joe\\beta")), QStringLiteral("C:F"));
+    EXPECT_EQ(settingKeyNames(QStringLiteral("Profiles")), QStringList({QStringLiteral("Joe")}));
+    EXPECT_EQ(settingKeyNames(QString()), QStringList({QStringLiteral("Profiles")}));
+    EXPECT_EQ(settingValueNames(QString()), QStringList({QStringLiteral("FilesDLDir")}));
 }
 
 TEST_F(SettingsTest, MissingAndMismatchedValues)
 {
-    EXPECT_EQ(ReadSetting(QStringLiteral("Profiles\\nobody\\group")), QString());
-    EXPECT_FALSE(ReadTypedSetting(QStringLiteral("DLMode"), SettingType::Integer).isValid());
-    EXPECT_FALSE(ReadTypedSetting(QStringLiteral("NoPass"), SettingType::Boolean).toBool());
-    EXPECT_FALSE(SettingExists(QStringLiteral("UMask")));
-    EXPECT_TRUE(DeleteSetting(QStringLiteral("UMask")));
-    EXPECT_TRUE(SettingValueNames(QStringLiteral("Profiles\\nobody")).isEmpty());
+    EXPECT_EQ(readSetting(QStringLiteral("Profiles\\nobody\\group")), QString());
+    EXPECT_FALSE(readTypedSetting(QStringLiteral("DLMode"), SettingType::Integer).isValid());
+    EXPECT_FALSE(readTypedSetting(QStringLiteral("NoPass"), SettingType::Boolean).toBool());
+    EXPECT_FALSE(settingExists(QStringLiteral("UMask")));
+    EXPECT_TRUE(deleteSetting(QStringLiteral("UMask")));
+    EXPECT_TRUE(settingValueNames(QStringLiteral("Profiles\\nobody")).isEmpty());
     // Reads leave no keys behind.
-    EXPECT_TRUE(SettingKeyNames(QString()).isEmpty());
-    EXPECT_FALSE(Store().KeyExists(QStringLiteral("Software")));
+    EXPECT_TRUE(settingKeyNames(QString()).isEmpty());
+    EXPECT_FALSE(store().keyExists(QStringLiteral("Software")));
 
-    WriteTypedSetting(QStringLiteral("DLMode"), 3, SettingType::Integer);
-    WriteSetting(QStringLiteral("Text"), QStringLiteral("7"));
-    EXPECT_EQ(ReadSetting(QStringLiteral("DLMode")), QString());
-    EXPECT_FALSE(ReadTypedSetting(QStringLiteral("Text"), SettingType::Integer).isValid());
-    EXPECT_FALSE(ReadTypedSetting(QStringLiteral("DLMode"), SettingType::Date).isValid());
-    EXPECT_FALSE(WriteTypedSetting(QStringLiteral("Bad"), QStringLiteral("not a number"), SettingType::Integer));
-    EXPECT_FALSE(WriteTypedSetting(QStringLiteral("Bad"), QDate(), SettingType::Date));
-    EXPECT_FALSE(SettingExists(QStringLiteral("Bad")));
+    writeTypedSetting(QStringLiteral("DLMode"), 3, SettingType::Integer);
+    writeSetting(QStringLiteral("Text"), QStringLiteral("7"));
+    EXPECT_EQ(readSetting(QStringLiteral("DLMode")), QString());
+    EXPECT_FALSE(readTypedSetting(QStringLiteral("Text"), SettingType::Integer).isValid());
+    EXPECT_FALSE(readTypedSetting(QStringLiteral("DLMode"), SettingType::Date).isValid());
+    EXPECT_FALSE(writeTypedSetting(QStringLiteral("Bad"), QStringLiteral("not a number"), SettingType::Integer));
+    EXPECT_FALSE(writeTypedSetting(QStringLiteral("Bad"), QDate(), SettingType::Date));
+    EXPECT_FALSE(settingExists(QStringLiteral("Bad")));
 
-    EXPECT_TRUE(SettingExists(QStringLiteral("dlmode")));
-    EXPECT_TRUE(DeleteSetting(QStringLiteral("\\DLMODE")));
-    EXPECT_FALSE(SettingExists(QStringLiteral("DLMode")));
+    EXPECT_TRUE(settingExists(QStringLiteral("dlmode")));
+    EXPECT_TRUE(deleteSetting(QStringLiteral("\\DLMODE")));
+    EXPECT_FALSE(settingExists(QStringLiteral("DLMode")));
 }
 
 // Each type is stored in the documented raw form (so the store stays readable by
@@ -114,15 +114,15 @@ TEST_F(SettingsTest, TypedValuesRoundTrip)
     };
     for (const auto &c : cases) {
         const QString path = QStringLiteral("Typed");
-        ASSERT_TRUE(WriteTypedSetting(path, c.written, c.type)) << c.written.toString().toStdString();
-        const QVariant read = ReadTypedSetting(path, c.type);
+        ASSERT_TRUE(writeTypedSetting(path, c.written, c.type)) << c.written.toString().toStdString();
+        const QVariant read = readTypedSetting(path, c.type);
         EXPECT_EQ(read, c.read) << c.written.toString().toStdString() << " read as " << read.toString().toStdString();
         if (c.rawHex) {
-            EXPECT_EQ(ReadRawSetting(path)->data.toHex(), QByteArray(c.rawHex)) << c.written.toString().toStdString();
+            EXPECT_EQ(readRawSetting(path)->data.toHex(), QByteArray(c.rawHex)) << c.written.toString().toStdString();
         }
     }
     // A date written with a time of day reads as either part.
-    WriteTypedSetting(QStringLiteral("When"), QDateTime(QDate(2024, 2, 29), QTime(18, 0)), SettingType::Date);
-    EXPECT_EQ(ReadTypedSetting(QStringLiteral("When"), SettingType::Date), QDate(2024, 2, 29));
-    EXPECT_EQ(ReadTypedSetting(QStringLiteral("When"), SettingType::Time), QTime(18, 0));
+    writeTypedSetting(QStringLiteral("When"), QDateTime(QDate(2024, 2, 29), QTime(18, 0)), SettingType::Date);
+    EXPECT_EQ(readTypedSetting(QStringLiteral("When"), SettingType::Date), QDate(2024, 2, 29));
+    EXPECT_EQ(readTypedSetting(QStringLiteral("When"), SettingType::Time), QTime(18, 0));
 }

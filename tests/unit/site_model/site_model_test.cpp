@@ -2,7 +2,7 @@
 #include "platform/html/html_page.h"
 #include "site/model/regional_prefixes.h"
 #include "site/model/site_addresses.h"
-#include "site/model/yahoo_base.h"
+#include "site/model/group_site.h"
 #include "support/fake_page_access.h"
 #include "support/test_env.h"
 
@@ -18,7 +18,7 @@ namespace {
 const QString kMain = "http://groups.yahoo.com";
 
 // A page whose only content is links to the given targets.
-QString LinkPage(const QStringList &targets)
+QString linkPage(const QStringList &targets)
 {
     QString page = "<html><body>\n";
     for (const QString &target : targets)
@@ -27,194 +27,194 @@ QString LinkPage(const QStringList &targets)
 }
 
 // The model with access to its protected state, as a section's model has.
-class Model : public TYahooBase {
+class Model : public GroupSite {
 public:
-    using TYahooBase::TYahooBase;
-    void SetPrefix(const QString &prefix) { Prefix = prefix; }
+    using GroupSite::GroupSite;
+    void setPrefix(const QString &prefix) { m_prefix = prefix; }
 };
 
 class SiteModel : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetLogSink([this](const QString &text) { log << text; });
-        TYahooBase::SetPageDumpWriter(
-            [this](const QString &group, const QString &file, const QString &) { dumps << group + "/" + file; });
+        setLogSink([this](const QString &text) { m_log << text; });
+        GroupSite::setPageDumpWriter(
+            [this](const QString &group, const QString &file, const QString &) { m_dumps << group + "/" + file; });
     }
 
     void TearDown() override
     {
-        SetLogSink(nullptr);
-        TYahooBase::SetPageDumpWriter(nullptr);
+        setLogSink(nullptr);
+        GroupSite::setPageDumpWriter(nullptr);
     }
 
-    Model MakeModel(const QString &group = "foo", bool debug = true)
+    Model makeModel(const QString &group = "foo", bool debug = true)
     {
-        return Model(&service, debug, &options, "secret", "user", group);
+        return Model(&m_service, debug, &m_options, "secret", "user", group);
     }
 
     // The group's two message list pages on the main site.
-    void ServeMessageLists(const QStringList &firstPage, const QStringList &lastPage)
+    void serveMessageLists(const QStringList &firstPage, const QStringList &lastPage)
     {
-        service.pages[kMain + "/group/foo/messages/1"] = LinkPage(firstPage);
-        service.pages[kMain + "/group/foo/messages/"] = LinkPage(lastPage);
+        m_service.pages[kMain + "/group/foo/messages/1"] = linkPage(firstPage);
+        m_service.pages[kMain + "/group/foo/messages/"] = linkPage(lastPage);
     }
 
-    FakePageAccess service;
-    TYahooDownloadOptions options;
-    QStringList log;
-    QStringList dumps;
+    FakePageAccess m_service;
+    DownloadOptions m_options;
+    QStringList m_log;
+    QStringList m_dumps;
 };
 
 } // namespace
 
 TEST_F(SiteModel, AddressesAndKeysOnMainAndRegionalSites)
 {
-    Model model = MakeModel("Foo");
+    Model model = makeModel("Foo");
     const struct {
         const char *prefix;
         QString (*build)(const Model &);
         const char *expected;
     } cases[] = {
-        {"", [](const Model &m) { return m.GroupHomeURL(); }, "http://groups.yahoo.com/group/Foo"},
-        {"uk.", [](const Model &m) { return m.GroupHomeURL(); }, "http://groups.yahoo.com/group/Foo"},
-        {"", [](const Model &m) { return m.MessagesFirstPageURL(); }, "http://groups.yahoo.com/group/Foo/messages/1"},
-        {"uk.", [](const Model &m) { return m.MessagesFirstPageURL(); }, "http://uk.groups.yahoo.com/group/Foo/messages/1"},
-        {"uk.", [](const Model &m) { return m.MessagesURL(); }, "http://uk.groups.yahoo.com/group/Foo/messages/"},
-        {"", [](const Model &m) { return m.MessageURL(5); }, "http://groups.yahoo.com/group/Foo/message/5"},
-        {"uk.", [](const Model &m) { return m.MessageURL(5); }, "http://uk.groups.yahoo.com/group/Foo/message/5"},
-        {"uk.", [](const Model &m) { return m.PhotoAlbumURL("/0/list"); }, "http://uk.groups.yahoo.com/group/Foo/photos/album/0/list"},
-        {"", [](const Model &m) { return m.AttachmentsFolderURL("/0/list"); }, "http://groups.yahoo.com/group/Foo/attachments/folder/0/list"},
-        {"uk.", [](const Model &m) { return m.FilesURL("/"); }, "http://uk.groups.yahoo.com/group/Foo/files/"},
-        {"uk.", [](const Model &m) { return m.FilesKey(); }, "UK.GROUPS.YAHOO.COM/GROUP/FOO/FILES/"},
-        {"", [](const Model &m) { return m.GroupHostKey(); }, "GROUPS.YAHOO.COM/GROUP/FOO/"},
-        {"uk.", [](const Model &m) { return m.GroupHostKey(); }, "UK.GROUPS.YAHOO.COM/GROUP/FOO/"},
-        {"uk.", [](const Model &m) { return m.PhotoHostKey(); }, "UK.PHOTOS.GROUPS.YAHOO.COM/GROUP/FOO/"},
-        {"uk.", [](const Model &m) { return m.PhHostKey(); }, "UK.PH.GROUPS.YAHOO.COM/GROUP/FOO/"},
+        {"", [](const Model &m) { return m.groupHomeUrl(); }, "http://groups.yahoo.com/group/Foo"},
+        {"uk.", [](const Model &m) { return m.groupHomeUrl(); }, "http://groups.yahoo.com/group/Foo"},
+        {"", [](const Model &m) { return m.messagesFirstPageUrl(); }, "http://groups.yahoo.com/group/Foo/messages/1"},
+        {"uk.", [](const Model &m) { return m.messagesFirstPageUrl(); }, "http://uk.groups.yahoo.com/group/Foo/messages/1"},
+        {"uk.", [](const Model &m) { return m.messagesUrl(); }, "http://uk.groups.yahoo.com/group/Foo/messages/"},
+        {"", [](const Model &m) { return m.messageUrl(5); }, "http://groups.yahoo.com/group/Foo/message/5"},
+        {"uk.", [](const Model &m) { return m.messageUrl(5); }, "http://uk.groups.yahoo.com/group/Foo/message/5"},
+        {"uk.", [](const Model &m) { return m.photoAlbumUrl("/0/list"); }, "http://uk.groups.yahoo.com/group/Foo/photos/album/0/list"},
+        {"", [](const Model &m) { return m.attachmentsFolderUrl("/0/list"); }, "http://groups.yahoo.com/group/Foo/attachments/folder/0/list"},
+        {"uk.", [](const Model &m) { return m.filesUrl("/"); }, "http://uk.groups.yahoo.com/group/Foo/files/"},
+        {"uk.", [](const Model &m) { return m.filesKey(); }, "UK.GROUPS.YAHOO.COM/GROUP/FOO/FILES/"},
+        {"", [](const Model &m) { return m.groupHostKey(); }, "GROUPS.YAHOO.COM/GROUP/FOO/"},
+        {"uk.", [](const Model &m) { return m.groupHostKey(); }, "UK.GROUPS.YAHOO.COM/GROUP/FOO/"},
+        {"uk.", [](const Model &m) { return m.photoHostKey(); }, "UK.PHOTOS.GROUPS.YAHOO.COM/GROUP/FOO/"},
+        {"uk.", [](const Model &m) { return m.phHostKey(); }, "UK.PH.GROUPS.YAHOO.COM/GROUP/FOO/"},
     };
     for (const auto &c : cases) {
-        model.SetPrefix(c.prefix);
+        model.setPrefix(c.prefix);
         EXPECT_EQ(c.build(model), c.expected) << "prefix '" << c.prefix << "'";
     }
 }
 
 TEST_F(SiteModel, CreationTakesTheViewerSwitchAndStartsWithoutRange)
 {
-    options.m_boolIgnoreViewer = true;
-    Model model = MakeModel();
-    EXPECT_TRUE(model.NoViewer);
-    EXPECT_EQ(model.GetHost(), "groups.yahoo.com");
-    EXPECT_EQ(model.GetPrefix(), "");
-    EXPECT_EQ(model.GetFirstMessage(), -1);
-    EXPECT_EQ(model.GetLastMessage(), -1);
-    EXPECT_EQ(model.URLResult.StatusCode, 0);
-    model.SetLastMessage(9);
-    EXPECT_EQ(model.GetLastMessage(), 9);
+    m_options.ignoreViewer = true;
+    Model model = makeModel();
+    EXPECT_TRUE(model.noViewer);
+    EXPECT_EQ(model.host(), "groups.yahoo.com");
+    EXPECT_EQ(model.prefix(), "");
+    EXPECT_EQ(model.firstMessage(), -1);
+    EXPECT_EQ(model.lastMessage(), -1);
+    EXPECT_EQ(model.fileResult.statusCode, 0);
+    model.setLastMessage(9);
+    EXPECT_EQ(model.lastMessage(), 9);
 
     // A bare model fetches nothing but still reads pages.
-    TYahooBase bare;
+    GroupSite bare;
     QStringList lines{"old"};
-    EXPECT_EQ(bare.FetchPage(kMain, lines), dsError);
+    EXPECT_EQ(bare.fetchPage(kMain, lines), DownloadStatus::Error);
     EXPECT_TRUE(lines.isEmpty());
-    EXPECT_TRUE(bare.CheckAdultPage(lines));
-    EXPECT_EQ(TYahooBase::GetSourceUser("<table><tr><td class=\"source user\">x</td></tr></table>"), "x");
+    EXPECT_TRUE(bare.checkAdultPage(lines));
+    EXPECT_EQ(GroupSite::getSourceUser("<table><tr><td class=\"source user\">x</td></tr></table>"), "x");
 }
 
 TEST_F(SiteModel, MessageRangeOnTheMainSite)
 {
-    ServeMessageLists({"/group/foo/message/4", "/group/foo/message/2?l=1", "/group/foo/message/3"},
+    serveMessageLists({"/group/foo/message/4", "/group/foo/message/2?l=1", "/group/foo/message/3"},
                       {"/group/foo/message/17", "http://groups.yahoo.com/group/foo/message/19", "/"});
-    Model model = MakeModel();
-    ASSERT_EQ(model.InitMessageRange(), dsOk);
-    EXPECT_EQ(model.GetPrefix(), "");
-    EXPECT_EQ(model.GetFirstMessage(), 2);
-    EXPECT_EQ(model.GetLastMessage(), 19);
-    EXPECT_EQ(model.MessageURL(5), "http://groups.yahoo.com/group/foo/message/5");
-    EXPECT_EQ(service.requests, (QStringList{kMain + "/group/foo/messages/1", kMain + "/group/foo/messages/1",
+    Model model = makeModel();
+    ASSERT_EQ(model.initMessageRange(), DownloadStatus::Ok);
+    EXPECT_EQ(model.prefix(), "");
+    EXPECT_EQ(model.firstMessage(), 2);
+    EXPECT_EQ(model.lastMessage(), 19);
+    EXPECT_EQ(model.messageUrl(5), "http://groups.yahoo.com/group/foo/message/5");
+    EXPECT_EQ(m_service.requests, (QStringList{kMain + "/group/foo/messages/1", kMain + "/group/foo/messages/1",
                                              kMain + "/group/foo/messages/"}));
-    EXPECT_EQ(dumps, (QStringList{"foo/FirstReq.html", "foo/LastReq.html"}));
-    EXPECT_TRUE(log.isEmpty());
+    EXPECT_EQ(m_dumps, (QStringList{"foo/FirstReq.html", "foo/LastReq.html"}));
+    EXPECT_TRUE(m_log.isEmpty());
 }
 
 TEST_F(SiteModel, MessageRangeOfARegionalGroupFollowsTheRedirect)
 {
     const QString regional = "http://espanol.groups.yahoo.com/group/foo/";
-    service.redirects[kMain + "/group/foo/messages/1"] = regional + "messages/1";
-    service.pages[regional + "messages/1"] = LinkPage({"/group/foo/message/7", "http://espanol.groups.yahoo.com/group/foo/message/6"});
-    service.pages[regional + "messages/"] = LinkPage({"/group/foo/message/30"});
-    Model model = MakeModel();
-    ASSERT_EQ(model.InitMessageRange(), dsOk);
-    EXPECT_EQ(model.GetPrefix(), "espanol.");
-    EXPECT_EQ(service.requests, (QStringList{kMain + "/group/foo/messages/1", regional + "messages/1", regional + "messages/"}));
-    EXPECT_EQ(model.GetFirstMessage(), 6);
-    EXPECT_EQ(model.GetLastMessage(), 30);
-    EXPECT_EQ(log, QStringList{"espanol. - foo"});
-    EXPECT_TRUE(model.IsRegional());
+    m_service.redirects[kMain + "/group/foo/messages/1"] = regional + "messages/1";
+    m_service.pages[regional + "messages/1"] = linkPage({"/group/foo/message/7", "http://espanol.groups.yahoo.com/group/foo/message/6"});
+    m_service.pages[regional + "messages/"] = linkPage({"/group/foo/message/30"});
+    Model model = makeModel();
+    ASSERT_EQ(model.initMessageRange(), DownloadStatus::Ok);
+    EXPECT_EQ(model.prefix(), "espanol.");
+    EXPECT_EQ(m_service.requests, (QStringList{kMain + "/group/foo/messages/1", regional + "messages/1", regional + "messages/"}));
+    EXPECT_EQ(model.firstMessage(), 6);
+    EXPECT_EQ(model.lastMessage(), 30);
+    EXPECT_EQ(m_log, QStringList{"espanol. - foo"});
+    EXPECT_TRUE(model.isRegional());
 }
 
 TEST_F(SiteModel, MessageRangeFailuresAndMissingLinks)
 {
-    Model unreachable = MakeModel();
-    EXPECT_EQ(unreachable.InitMessageRange(), dsError);
-    EXPECT_EQ(service.requests.size(), 1);
+    Model unreachable = makeModel();
+    EXPECT_EQ(unreachable.initMessageRange(), DownloadStatus::Error);
+    EXPECT_EQ(m_service.requests.size(), 1);
 
     // Message pages without message links leave both numbers unknown; that is not a failure.
-    ServeMessageLists({"/group/foo/files/", "/group/other/message/3"}, {});
-    Model empty = MakeModel();
-    EXPECT_EQ(empty.InitMessageRange(), dsOk);
-    EXPECT_EQ(empty.GetFirstMessage(), -1);
-    EXPECT_EQ(empty.GetLastMessage(), -1);
+    serveMessageLists({"/group/foo/files/", "/group/other/message/3"}, {});
+    Model empty = makeModel();
+    EXPECT_EQ(empty.initMessageRange(), DownloadStatus::Ok);
+    EXPECT_EQ(empty.firstMessage(), -1);
+    EXPECT_EQ(empty.lastMessage(), -1);
 
     // The last page cannot be fetched.
-    service.pages.remove(kMain + "/group/foo/messages/");
-    Model noLast = MakeModel();
-    EXPECT_EQ(noLast.InitMessageRange(), dsError);
+    m_service.pages.remove(kMain + "/group/foo/messages/");
+    Model noLast = makeModel();
+    EXPECT_EQ(noLast.initMessageRange(), DownloadStatus::Error);
 }
 
 TEST_F(SiteModel, MessageRangeBehindAnAdultConfirmation)
 {
     const QString confirm = "http://groups.yahoo.com/adultconf?done=foo";
-    service.redirects[kMain + "/group/foo/messages/1"] = confirm;
-    service.pages[confirm] = "<form><input type=submit name=accept value=\"I Accept\"></form>";
-    service.pages[kMain + "/group/foo/messages/"] = LinkPage({"/group/foo/message/8"});
-    service.pages[kMain + "/group/foo/messages/1?ok"] = LinkPage({"/group/foo/message/1"});
-    service.forms[confirm] = {"accept", kMain + "/group/foo/messages/1?ok"};
+    m_service.redirects[kMain + "/group/foo/messages/1"] = confirm;
+    m_service.pages[confirm] = "<form><input type=submit name=accept value=\"I Accept\"></form>";
+    m_service.pages[kMain + "/group/foo/messages/"] = linkPage({"/group/foo/message/8"});
+    m_service.pages[kMain + "/group/foo/messages/1?ok"] = linkPage({"/group/foo/message/1"});
+    m_service.forms[confirm] = {"accept", kMain + "/group/foo/messages/1?ok"};
 
     // Every request lands on the confirmation; clicking passes it each time.
-    Model model = MakeModel();
-    EXPECT_EQ(model.InitMessageRange(), dsOk);
-    EXPECT_EQ(model.GetFirstMessage(), 1);
-    EXPECT_EQ(service.clicks, (QStringList{"accept|", "accept|"}));
-    EXPECT_TRUE(dumps.contains("foo/AdultPage.html"));
+    Model model = makeModel();
+    EXPECT_EQ(model.initMessageRange(), DownloadStatus::Ok);
+    EXPECT_EQ(model.firstMessage(), 1);
+    EXPECT_EQ(m_service.clicks, (QStringList{"accept|", "accept|"}));
+    EXPECT_TRUE(m_dumps.contains("foo/AdultPage.html"));
 
     // A confirmation without the element fails after two tries.
-    service.forms.clear();
-    service.clicks.clear();
-    Model refused = MakeModel();
-    EXPECT_EQ(refused.InitMessageRange(), dsError);
-    EXPECT_EQ(service.clicks, (QStringList{"accept|", "accept|"}));
+    m_service.forms.clear();
+    m_service.clicks.clear();
+    Model refused = makeModel();
+    EXPECT_EQ(refused.initMessageRange(), DownloadStatus::Error);
+    EXPECT_EQ(m_service.clicks, (QStringList{"accept|", "accept|"}));
 }
 
 TEST_F(SiteModel, CheckAdultPageOnlyActsOnTheConfirmation)
 {
-    Model model = MakeModel();
+    Model model = makeModel();
     QStringList lines{"page"};
-    service.location = kMain + "/group/foo/";
-    EXPECT_TRUE(model.CheckAdultPage(lines));
-    EXPECT_TRUE(service.clicks.isEmpty());
+    m_service.location = kMain + "/group/foo/";
+    EXPECT_TRUE(model.checkAdultPage(lines));
+    EXPECT_TRUE(m_service.clicks.isEmpty());
     EXPECT_EQ(lines, QStringList{"page"});
 
     // The second click succeeds.
     int clicksSeen = 0;
-    service.location = "http://groups.yahoo.com/AdultConf?x";
+    m_service.location = "http://groups.yahoo.com/AdultConf?x";
     struct Flaky : FakePageAccess {
         int *count;
-        bool ClickSync(const QString &, const QString &, QStringList &) override { return ++*count == 2; }
+        bool clickSync(const QString &, const QString &, QStringList &) override { return ++*count == 2; }
     } flaky;
     flaky.count = &clicksSeen;
-    flaky.location = service.location;
-    Model second(&flaky, false, &options, "", "", "foo");
-    EXPECT_TRUE(second.CheckAdultPage(lines));
+    flaky.location = m_service.location;
+    Model second(&flaky, false, &m_options, "", "", "foo");
+    EXPECT_TRUE(second.checkAdultPage(lines));
     EXPECT_EQ(clicksSeen, 2);
 }
 
@@ -237,11 +237,11 @@ TEST_F(SiteModel, PrefixFromTheBrowsersAddress)
         {"", ""},
     };
     for (const auto &c : cases) {
-        service.location = c.location;
-        Model model = MakeModel();
-        model.SetPrefix("stale.");
-        model.DetectPrefix();
-        EXPECT_EQ(model.GetPrefix(), c.prefix) << c.location;
+        m_service.location = c.location;
+        Model model = makeModel();
+        model.setPrefix("stale.");
+        model.detectPrefix();
+        EXPECT_EQ(model.prefix(), c.prefix) << c.location;
     }
 }
 
@@ -255,7 +255,7 @@ TEST_F(SiteModel, RegionalPrefixes)
         {"", false}, {"xx.", false}, {"k.", false}, {"uk", false}, {"www.", false},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(IsRegionalPrefix(c.prefix), c.regional) << c.prefix;
+        EXPECT_EQ(isRegionalPrefix(c.prefix), c.regional) << c.prefix;
     EXPECT_EQ(QString(kRegionalPrefixes).count(';'), 24);
 }
 
@@ -277,12 +277,12 @@ TEST_F(SiteModel, FirstAndLastMessageLinks)
         {"", {}, -1, -1},
     };
     for (const auto &c : cases) {
-        Model model = MakeModel();
-        model.SetPrefix(c.prefix);
-        model.FindFirstMessage(LinkPage(c.links));
-        model.FindLastMessage(LinkPage(c.links));
-        EXPECT_EQ(model.GetFirstMessage(), c.first) << c.links.join(' ').toStdString();
-        EXPECT_EQ(model.GetLastMessage(), c.last) << c.links.join(' ').toStdString();
+        Model model = makeModel();
+        model.setPrefix(c.prefix);
+        model.findFirstMessage(linkPage(c.links));
+        model.findLastMessage(linkPage(c.links));
+        EXPECT_EQ(model.firstMessage(), c.first) << c.links.join(' ').toStdString();
+        EXPECT_EQ(model.lastMessage(), c.last) << c.links.join(' ').toStdString();
     }
 }
 
@@ -301,10 +301,10 @@ TEST_F(SiteModel, GroupNameTakesTheSpellingOfTheFirstDifferingMessageLink)
         {"", "Foo", {}, "Foo"},
     };
     for (const auto &c : cases) {
-        Model model = MakeModel(c.group);
-        model.SetPrefix(c.prefix);
-        model.FixGroupNameCase(LinkPage(c.links));
-        EXPECT_EQ(model.GetGroupName(), c.spelled) << c.links.join(' ').toStdString();
+        Model model = makeModel(c.group);
+        model.setPrefix(c.prefix);
+        model.fixGroupNameCase(linkPage(c.links));
+        EXPECT_EQ(model.groupName(), c.spelled) << c.links.join(' ').toStdString();
     }
 }
 
@@ -325,30 +325,30 @@ TEST_F(SiteModel, NextMessageNumber)
         {true, 7, {"/group/foo/message/10?var=1", "/group/foo/message/11\\"}, 10},
         {true, 7, {"/group/bar/message/8", "/group/foo/messages/8"}, -1},
     };
-    Model model = MakeModel();
+    Model model = makeModel();
     for (const auto &c : cases)
-        EXPECT_EQ(model.NextMessageNumber(c.firstPass, c.number, LinkPage(c.links)), c.next) << c.links.join(' ').toStdString();
-    EXPECT_EQ(model.NextMessageNumber(true, 7, ""), -1);
+        EXPECT_EQ(model.nextMessageNumber(c.firstPass, c.number, linkPage(c.links)), c.next) << c.links.join(' ').toStdString();
+    EXPECT_EQ(model.nextMessageNumber(true, 7, ""), -1);
 
-    log.clear();
-    model.NextMessageNumber(false, 1, LinkPage({"/group/foo/message/2?x", "/"}));
-    EXPECT_EQ(log, QStringList{"http://groups.yahoo.com/group/foo/message/2"});
+    m_log.clear();
+    model.nextMessageNumber(false, 1, linkPage({"/group/foo/message/2?x", "/"}));
+    EXPECT_EQ(m_log, QStringList{"http://groups.yahoo.com/group/foo/message/2"});
 }
 
 TEST_F(SiteModel, MessagePageWithoutPrefixAndWithSourceForm)
 {
-    service.pages[kMain + "/group/foo/message/5?source=1"] = "<html>source</html>";
-    service.pages[kMain + "/group/foo/message/6"] = "<html>line 1\nline 2</html>";
-    Model model = MakeModel();
-    model.SetPrefix("uk.");
+    m_service.pages[kMain + "/group/foo/message/5?source=1"] = "<html>source</html>";
+    m_service.pages[kMain + "/group/foo/message/6"] = "<html>line 1\nline 2</html>";
+    Model model = makeModel();
+    model.setPrefix("uk.");
     QString html;
-    EXPECT_TRUE(model.GetMessagePage(true, 5, html));
+    EXPECT_TRUE(model.getMessagePage(true, 5, html));
     EXPECT_EQ(html, "<html>source</html>\r\n");
-    EXPECT_TRUE(model.GetMessagePage(false, 6, html));
+    EXPECT_TRUE(model.getMessagePage(false, 6, html));
     EXPECT_EQ(html, "<html>line 1\r\nline 2</html>\r\n");
-    EXPECT_EQ(service.requests, (QStringList{kMain + "/group/foo/message/5?source=1", kMain + "/group/foo/message/6"}));
+    EXPECT_EQ(m_service.requests, (QStringList{kMain + "/group/foo/message/5?source=1", kMain + "/group/foo/message/6"}));
 
-    EXPECT_FALSE(model.GetMessagePage(false, 404, html));
+    EXPECT_FALSE(model.getMessagePage(false, 404, html));
     EXPECT_TRUE(html.isEmpty());
 }
 
@@ -357,52 +357,52 @@ TEST_F(SiteModel, MessagePageBehindTheSignInRedirect)
     const QString source = kMain + "/group/foo/message/5?source=1";
     const QString plain = kMain + "/group/foo/message/5";
     const QString auth = kMain + "/group/foo/auth?done=message5";
-    service.redirects[source] = auth;
-    service.pages[auth] = LinkPage({"/group/foo/message/5"});
-    service.pages[plain] = "<html>message</html>";
-    service.pages[source] = "<html>source of 5</html>";
+    m_service.redirects[source] = auth;
+    m_service.pages[auth] = linkPage({"/group/foo/message/5"});
+    m_service.pages[plain] = "<html>message</html>";
+    m_service.pages[source] = "<html>source of 5</html>";
     // Loading the plain message page signs the browser in.
-    service.onFetch = [&](const QString &address) {
+    m_service.onFetch = [&](const QString &address) {
         if (address == plain)
-            service.redirects.remove(source);
+            m_service.redirects.remove(source);
     };
-    Model model = MakeModel();
+    Model model = makeModel();
     QString html;
-    EXPECT_TRUE(model.GetMessagePage(true, 5, html));
+    EXPECT_TRUE(model.getMessagePage(true, 5, html));
     EXPECT_EQ(html, "<html>source of 5</html>\r\n");
-    EXPECT_EQ(service.requests, (QStringList{source, plain, source}));
+    EXPECT_EQ(m_service.requests, (QStringList{source, plain, source}));
 }
 
 TEST_F(SiteModel, MessagePageRetriesEndAfterThreeFetches)
 {
     const QString self = kMain + "/group/foo/message/7";
-    service.pages[self] = LinkPage({"/group/foo/message/6", "/group/foo/message/7"});
-    Model model = MakeModel();
+    m_service.pages[self] = linkPage({"/group/foo/message/6", "/group/foo/message/7"});
+    Model model = makeModel();
     QString html;
-    EXPECT_TRUE(model.GetMessagePage(false, 7, html));
-    EXPECT_EQ(service.requests, (QStringList{self, self, self}));
+    EXPECT_TRUE(model.getMessagePage(false, 7, html));
+    EXPECT_EQ(m_service.requests, (QStringList{self, self, self}));
 
     // The sign-in redirect that cannot be resolved: the plain message page fails too.
-    service.requests.clear();
-    service.redirects[kMain + "/group/foo/message/8?source=1"] = kMain + "/group/foo/auth?x";
-    service.pages[kMain + "/group/foo/auth?x"] = "<html>sign in</html>";
-    EXPECT_FALSE(model.GetMessagePage(true, 8, html));
+    m_service.requests.clear();
+    m_service.redirects[kMain + "/group/foo/message/8?source=1"] = kMain + "/group/foo/auth?x";
+    m_service.pages[kMain + "/group/foo/auth?x"] = "<html>sign in</html>";
+    EXPECT_FALSE(model.getMessagePage(true, 8, html));
     EXPECT_EQ(html, "<html>sign in</html>\r\n");
-    EXPECT_EQ(service.requests.size(), 2);
+    EXPECT_EQ(m_service.requests.size(), 2);
 }
 
 TEST_F(SiteModel, AbsoluteLinks)
 {
-    const QString page = LinkPage({"/group/foo/photos/", "pic.jpg", "/", "http://x.example/a", "HTTPS://y.example/b", ""});
-    Model model = MakeModel();
-    model.SetPrefix("uk.");
-    EXPECT_EQ(model.AbsoluteLinks(page, "", ""),
+    const QString page = linkPage({"/group/foo/photos/", "pic.jpg", "/", "http://x.example/a", "HTTPS://y.example/b", ""});
+    Model model = makeModel();
+    model.setPrefix("uk.");
+    EXPECT_EQ(model.absoluteLinks(page, "", ""),
               (QStringList{"http://uk.groups.yahoo.com/group/foo/photos/", "http://uk.groups.yahoo.com/pic.jpg", "/",
                            "http://x.example/a", "HTTPS://y.example/b", "http://uk.groups.yahoo.com/"}));
-    EXPECT_EQ(model.AbsoluteLinks(page, "/t", "  http://PHOTOS.groups.yahoo.com:81/group/foo/lst?x=1 ").mid(0, 2),
+    EXPECT_EQ(model.absoluteLinks(page, "/t", "  http://PHOTOS.groups.yahoo.com:81/group/foo/lst?x=1 ").mid(0, 2),
               (QStringList{"http://photos.groups.yahoo.com/t/group/foo/photos/", "http://photos.groups.yahoo.com/t/pic.jpg"}));
-    EXPECT_TRUE(model.PageLinksToMessage(3, LinkPage({"/GROUP/FOO/MESSAGE/3"})));
-    EXPECT_FALSE(model.PageLinksToMessage(3, LinkPage({"/group/foo/message/3?source=1", "/group/foo/message/33"})));
+    EXPECT_TRUE(model.pageLinksToMessage(3, linkPage({"/GROUP/FOO/MESSAGE/3"})));
+    EXPECT_FALSE(model.pageLinksToMessage(3, linkPage({"/group/foo/message/3?source=1", "/group/foo/message/33"})));
 }
 
 TEST_F(SiteModel, SourceUserCell)
@@ -421,7 +421,7 @@ TEST_F(SiteModel, SourceUserCell)
         {"", ""},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(TYahooBase::GetSourceUser(QString::fromUtf8(c.html)), QString::fromUtf8(c.source)) << c.html;
+        EXPECT_EQ(GroupSite::getSourceUser(QString::fromUtf8(c.html)), QString::fromUtf8(c.source)) << c.html;
 }
 
 TEST_F(SiteModel, LinkTextOf)
@@ -431,7 +431,7 @@ TEST_F(SiteModel, LinkTextOf)
         "<a href=\"/group/foo/photos/album/1/pic/list?mode=x\"><b>Album &amp; One</b></a> after"
         "<a href=\"/group/foo/photos/My%20Album/pic/2/view\">\n  <wbr>Second</a>"
         "<a href=\"/group/foo/empty\"></a> stray text"
-        "<a href=\"http://groups.yahoo.com/group/foo/full\">Full</a>").Items();
+        "<a href=\"http://groups.yahoo.com/group/foo/full\">Full</a>").items();
     const struct {
         const char *address;
         bool stripQuery;
@@ -449,7 +449,7 @@ TEST_F(SiteModel, LinkTextOf)
     };
     for (const auto &c : cases) {
         QString text = "unchanged";
-        EXPECT_EQ(TYahooBase::LinkTextOf(page, c.address, c.stripQuery, text), c.found) << c.address;
+        EXPECT_EQ(GroupSite::linkTextOf(page, c.address, c.stripQuery, text), c.found) << c.address;
         EXPECT_EQ(text, c.text) << c.address;
     }
 }
@@ -457,46 +457,46 @@ TEST_F(SiteModel, LinkTextOf)
 TEST_F(SiteModel, SectionStartChoosesTheRegionalOrNormalPage)
 {
     const QString regional = "http://uk.groups.yahoo.com/group/foo/";
-    service.redirects[kMain + "/group/foo/messages/1"] = regional + "messages/1";
-    service.pages[regional + "messages/1"] = LinkPage({"/group/foo/message/1"});
-    service.pages[regional + "messages/"] = LinkPage({"/group/foo/message/2"});
-    service.pages[regional + "photos/album/0/list"] = "<html>albums</html>";
-    Model model = MakeModel();
-    EXPECT_EQ(model.StartSection([&] { return model.PhotoAlbumURL("/0/list"); }, "http://photos.groups.yahoo.com/group/foo/lst"),
-              dsOk);
-    EXPECT_EQ(service.requests.last(), regional + "photos/album/0/list");
-    EXPECT_EQ(model.PageLines, QStringList{"<html>albums</html>"});
+    m_service.redirects[kMain + "/group/foo/messages/1"] = regional + "messages/1";
+    m_service.pages[regional + "messages/1"] = linkPage({"/group/foo/message/1"});
+    m_service.pages[regional + "messages/"] = linkPage({"/group/foo/message/2"});
+    m_service.pages[regional + "photos/album/0/list"] = "<html>albums</html>";
+    Model model = makeModel();
+    EXPECT_EQ(model.startSection([&] { return model.photoAlbumUrl("/0/list"); }, "http://photos.groups.yahoo.com/group/foo/lst"),
+              DownloadStatus::Ok);
+    EXPECT_EQ(m_service.requests.last(), regional + "photos/album/0/list");
+    EXPECT_EQ(model.pageLines, QStringList{"<html>albums</html>"});
 
     // Not regional: the normal form, which is missing here.
-    service.redirects[kMain + "/group/foo/messages/1"] = "http://xx.groups.yahoo.com/group/foo/messages/1";
-    service.pages["http://xx.groups.yahoo.com/group/foo/messages/1"] = LinkPage({});
-    service.pages["http://xx.groups.yahoo.com/group/foo/messages/"] = LinkPage({});
-    Model other = MakeModel();
-    EXPECT_EQ(other.StartSection([] { return QString("http://unused/"); }, "http://photos.groups.yahoo.com/group/foo/lst"), dsError);
-    EXPECT_EQ(service.requests.last(), "http://photos.groups.yahoo.com/group/foo/lst");
+    m_service.redirects[kMain + "/group/foo/messages/1"] = "http://xx.groups.yahoo.com/group/foo/messages/1";
+    m_service.pages["http://xx.groups.yahoo.com/group/foo/messages/1"] = linkPage({});
+    m_service.pages["http://xx.groups.yahoo.com/group/foo/messages/"] = linkPage({});
+    Model other = makeModel();
+    EXPECT_EQ(other.startSection([] { return QString("http://unused/"); }, "http://photos.groups.yahoo.com/group/foo/lst"), DownloadStatus::Error);
+    EXPECT_EQ(m_service.requests.last(), "http://photos.groups.yahoo.com/group/foo/lst");
 
     // A failed range is handed back as it is.
-    service.pages.clear();
-    Model failed = MakeModel();
-    EXPECT_EQ(failed.StartSection([] { return QString("http://a/"); }, "http://b/"), dsError);
+    m_service.pages.clear();
+    Model failed = makeModel();
+    EXPECT_EQ(failed.startSection([] { return QString("http://a/"); }, "http://b/"), DownloadStatus::Error);
 }
 
 TEST_F(SiteModel, PageDumpsOnlyWithTheDebugFlag)
 {
-    Model quiet = MakeModel("foo", false);
-    quiet.DumpPage("text", "x.html");
-    EXPECT_TRUE(dumps.isEmpty());
-    Model debug = MakeModel("foo", true);
-    debug.DumpPage("text", "x.html");
-    EXPECT_EQ(dumps, QStringList{"foo/x.html"});
-    TYahooBase::SetPageDumpWriter(nullptr);
-    debug.DumpPage("text", "y.html"); // no writer installed: nothing happens
+    Model quiet = makeModel("foo", false);
+    quiet.dumpPage("text", "x.html");
+    EXPECT_TRUE(m_dumps.isEmpty());
+    Model debug = makeModel("foo", true);
+    debug.dumpPage("text", "x.html");
+    EXPECT_EQ(m_dumps, QStringList{"foo/x.html"});
+    GroupSite::setPageDumpWriter(nullptr);
+    debug.dumpPage("text", "y.html"); // no writer installed: nothing happens
 }
 
 TEST(SiteAddresses, TextRules)
 {
-    EXPECT_EQ(CutQuery("http://h/a?b=1?c"), "http://h/a");
-    EXPECT_EQ(CutQuery("http://h/a"), "http://h/a");
+    EXPECT_EQ(cutQuery("http://h/a?b=1?c"), "http://h/a");
+    EXPECT_EQ(cutQuery("http://h/a"), "http://h/a");
     const struct {
         const char *address;
         const char *parent;
@@ -507,7 +507,7 @@ TEST(SiteAddresses, TextRules)
         {"nosegments", ""},
     };
     for (const auto &c : parents)
-        EXPECT_EQ(ParentSegment(c.address), c.parent) << c.address;
+        EXPECT_EQ(parentSegment(c.address), c.parent) << c.address;
 
     const struct {
         const char *address;
@@ -524,24 +524,24 @@ TEST(SiteAddresses, TextRules)
         {"http://h/group/foo/photos/album/1", "", 0, 0, "http://h/group/foo/photos/album/1"},
     };
     for (const auto &c : photos) {
-        EXPECT_EQ(PhotoBrowseAlbum(c.address), c.album) << c.address;
-        EXPECT_EQ(PhotoBrowseNumber(c.address), c.number) << c.address;
-        EXPECT_EQ(PhotoBrowseQueryNumber(c.address), c.queryNumber) << c.address;
-        EXPECT_EQ(StripPhotoBrowseQuery(c.address), c.stripped) << c.address;
+        EXPECT_EQ(photoBrowseAlbum(c.address), c.album) << c.address;
+        EXPECT_EQ(photoBrowseNumber(c.address), c.number) << c.address;
+        EXPECT_EQ(photoBrowseQueryNumber(c.address), c.queryNumber) << c.address;
+        EXPECT_EQ(stripPhotoBrowseQuery(c.address), c.stripped) << c.address;
     }
 
-    EXPECT_EQ(HostOf(" http://UK.Groups.Yahoo.com:80/group/x "), "uk.groups.yahoo.com");
-    EXPECT_EQ(HostOf("not an address"), "");
-    EXPECT_EQ(PrefixBeforeHost("xx.photos.groups.yahoo.com", "photos.groups.yahoo.com"), "xx.");
-    EXPECT_EQ(PrefixBeforeHost("photos.groups.yahoo.com", "photos.groups.yahoo.com"), "");
-    EXPECT_EQ(PrefixBeforeHost("ph.groups.yahoo.com", "photos.groups.yahoo.com"), "");
-    EXPECT_EQ(AsciiUpper(QString::fromUtf8("stra\xC3\x9F" "e")), QString::fromUtf8("STRA\xC3\x9F" "E"));
+    EXPECT_EQ(hostOf(" http://UK.Groups.Yahoo.com:80/group/x "), "uk.groups.yahoo.com");
+    EXPECT_EQ(hostOf("not an address"), "");
+    EXPECT_EQ(prefixBeforeHost("xx.photos.groups.yahoo.com", "photos.groups.yahoo.com"), "xx.");
+    EXPECT_EQ(prefixBeforeHost("photos.groups.yahoo.com", "photos.groups.yahoo.com"), "");
+    EXPECT_EQ(prefixBeforeHost("ph.groups.yahoo.com", "photos.groups.yahoo.com"), "");
+    EXPECT_EQ(asciiUpper(QString::fromUtf8("stra\xC3\x9F" "e")), QString::fromUtf8("STRA\xC3\x9F" "E"));
 }
 
 TEST(SiteModelFiles, ForceFileDirCreatesTheFolders)
 {
-    const QString file = brindle::test::TemporaryHome() + "archive/Files/foo/sub dir/file.txt";
-    EXPECT_TRUE(TYahooBase::ForceFileDir(file));
+    const QString file = brindle::test::temporaryHome() + "archive/Files/foo/sub dir/file.txt";
+    EXPECT_TRUE(GroupSite::forceFileDir(file));
     EXPECT_TRUE(QFileInfo(QFileInfo(file).path()).isDir());
-    EXPECT_TRUE(TYahooBase::ForceFileDir(file)); // already there
+    EXPECT_TRUE(GroupSite::forceFileDir(file)); // already there
 }

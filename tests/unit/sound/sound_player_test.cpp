@@ -9,7 +9,7 @@ namespace brindle {
 namespace {
 
 // A valid WAV file of a tenth of a second of silence.
-QByteArray SilentWav()
+QByteArray silentWav()
 {
     const quint32 rate = 8000;
     const quint32 samples = rate / 10;
@@ -36,15 +36,15 @@ TEST(QtSoundPlayer, ReturnsForMissingBrokenAndValidFiles)
     QFile(broken).open(QIODevice::WriteOnly);
     QFile file(valid);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(SilentWav());
+    file.write(silentWav());
     file.close();
 
     QtSoundPlayer player;
-    player.PlayToEnd(QString());
-    player.PlayToEnd(dir.path() + "/missing.wav");
-    player.PlayToEnd(dir.path());
-    player.PlayToEnd(broken);
-    player.PlayToEnd(valid);
+    player.playToEnd(QString());
+    player.playToEnd(dir.path() + "/missing.wav");
+    player.playToEnd(dir.path());
+    player.playToEnd(broken);
+    player.playToEnd(valid);
     SUCCEED();
 }
 

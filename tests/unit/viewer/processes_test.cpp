@@ -15,7 +15,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-bool WaitUntil(const std::function<bool()> &condition)
+bool waitUntil(const std::function<bool()> &condition)
 {
     QDeadlineTimer limit(20s);
     while (!condition()) {
@@ -38,12 +38,12 @@ TEST(Processes, RunAndWaitGivesTheExitCode)
         {"/nonexistent/program", {}, -1},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(RunAndWait(c.program, c.arguments), c.expected) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(runAndWait(c.program, c.arguments), c.expected) << c.arguments.join(' ').toStdString();
 }
 
 TEST(Processes, RunAndWaitEndsAProgramThatOverrunsItsTime)
 {
-    EXPECT_EQ(RunAndWait("/bin/sh", {"-c", "sleep 30"}, 100ms), -1);
+    EXPECT_EQ(runAndWait("/bin/sh", {"-c", "sleep 30"}, 100ms), -1);
 }
 
 TEST(Processes, FindAndTerminateByExecutableName)
@@ -54,20 +54,20 @@ TEST(Processes, FindAndTerminateByExecutableName)
     const QString program = dir.filePath(name);
     ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), program));
 
-    EXPECT_TRUE(FindProcessesByName(name).isEmpty());
+    EXPECT_TRUE(findProcessesByName(name).isEmpty());
     qint64 pid = 0;
-    ASSERT_TRUE(StartDetached(program, {QStringLiteral("60")}, &pid));
-    const bool found = WaitUntil([&] { return FindProcessesByName(name).contains(pid); });
+    ASSERT_TRUE(startDetached(program, {QStringLiteral("60")}, &pid));
+    const bool found = waitUntil([&] { return findProcessesByName(name).contains(pid); });
     if (!found)
         ::kill(pid_t(pid), SIGKILL);
     ASSERT_TRUE(found);
 
-    EXPECT_EQ(TerminateProcessesByName(name), 1);
-    EXPECT_TRUE(WaitUntil([&] { return FindProcessesByName(name).isEmpty(); }));
-    EXPECT_TRUE(FindProcessesByName(QString()).isEmpty());
+    EXPECT_EQ(terminateProcessesByName(name), 1);
+    EXPECT_TRUE(waitUntil([&] { return findProcessesByName(name).isEmpty(); }));
+    EXPECT_TRUE(findProcessesByName(QString()).isEmpty());
 }
 
 TEST(Processes, StartDetachedReportsAMissingProgram)
 {
-    EXPECT_FALSE(StartDetached(QStringLiteral("/nonexistent/glimmer"), {QStringLiteral("-minimize")}));
+    EXPECT_FALSE(startDetached(QStringLiteral("/nonexistent/glimmer"), {QStringLiteral("-minimize")}));
 }

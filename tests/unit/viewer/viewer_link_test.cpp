@@ -80,7 +80,7 @@ private:
 
 // Runs work in another thread (as a pool item would) while the main thread keeps
 // its event loop going for the test viewer; onTick runs in the main thread meanwhile.
-void RunInWorker(const std::function<void()> &work, const std::function<void()> &onTick = {})
+void runInWorker(const std::function<void()> &work, const std::function<void()> &onTick = {})
 {
     std::atomic<bool> done{false};
     std::thread worker([&] {
@@ -101,7 +101,7 @@ void RunInWorker(const std::function<void()> &work, const std::function<void()> 
 }
 
 // A fake viewer program that appends each start's arguments, one run per line.
-QString FakeViewerProgram(const QTemporaryDir &dir)
+QString fakeViewerProgram(const QTemporaryDir &dir)
 {
     const QString path = dir.filePath(QStringLiteral("glimmer"));
     QFile script(path);
@@ -112,7 +112,7 @@ QString FakeViewerProgram(const QTemporaryDir &dir)
     return path;
 }
 
-QByteArray WaitForRuns(const QString &program)
+QByteArray waitForRuns(const QString &program)
 {
     QFile runs(program + QStringLiteral(".runs"));
     QDeadlineTimer limit(20s);
@@ -128,7 +128,7 @@ QByteArray WaitForRuns(const QString &program)
     return {};
 }
 
-QString UniqueServerName(const char *test)
+QString uniqueServerName(const char *test)
 {
     return QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).filePath(QStringLiteral("viewer-") + QLatin1String(test));
 }
@@ -137,13 +137,13 @@ class ViewerLinkTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        saved = CurrentPacing();
-        CurrentPacing() = Pacing::scaled(0.01);
+        m_saved = currentPacing();
+        currentPacing() = Pacing::scaled(0.01);
     }
-    void TearDown() override { CurrentPacing() = saved; }
+    void TearDown() override { currentPacing() = m_saved; }
 
-    Pacing saved;
-    QTemporaryDir programDir;
+    Pacing m_saved;
+    QTemporaryDir m_programDir;
 };
 
 } // namespace
@@ -157,63 +157,63 @@ TEST(ViewerMessage, ByteBlocks)
         {QStringLiteral("a") + QChar(0) + QStringLiteral("b"), QByteArray("\x01\x03" "a\0\0", 5)},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(ViewerMessage(c.text), c.block) << c.text.toStdString();
+        EXPECT_EQ(viewerMessage(c.text), c.block) << c.text.toStdString();
 }
 
 TEST(ViewerServer, NameIsPrivateToTheUser)
 {
-    EXPECT_EQ(ViewerServerName(), qEnvironmentVariable("XDG_RUNTIME_DIR") + "/TfrmIEEPreview");
+    EXPECT_EQ(viewerServerName(), qEnvironmentVariable("XDG_RUNTIME_DIR") + "/TfrmIEEPreview");
 }
 
 TEST_F(ViewerLinkTest, SendsTheBlockAndReturnsOnceHandled)
 {
-    const QString name = UniqueServerName("ack");
+    const QString name = uniqueServerName("ack");
     TestViewer viewer(name);
     ASSERT_TRUE(viewer.listen());
-    ViewerLink link(name, FakeViewerProgram(programDir));
+    ViewerLink link(name, fakeViewerProgram(m_programDir));
 
     int handledAtReturn = -1;
-    RunInWorker([&] {
+    runInWorker([&] {
         link.sendToViewer(QStringLiteral("wakeup"));
         handledAtReturn = viewer.handled.load();
     });
     ASSERT_EQ(viewer.blocks.size(), 1);
     EXPECT_EQ(viewer.blocks[0], QByteArray("\x01\x03wakeup\0\0", 10));
     EXPECT_EQ(handledAtReturn, 1);
-    EXPECT_FALSE(QFile::exists(programDir.filePath("glimmer.runs")));
+    EXPECT_FALSE(QFile::exists(m_programDir.filePath("glimmer.runs")));
 }
 
 TEST_F(ViewerLinkTest, ViewerThatClosesOrStaysSilentDoesNotHoldTheSender)
 {
-    CurrentPacing().viewerReplyLimit = 200ms;
+    currentPacing().viewerReplyLimit = 200ms;
     for (const auto answer : {TestViewer::Answer::Close, TestViewer::Answer::Silence}) {
-        const QString name = UniqueServerName(answer == TestViewer::Answer::Close ? "close" : "silent");
+        const QString name = uniqueServerName(answer == TestViewer::Answer::Close ? "close" : "silent");
         TestViewer viewer(name, answer);
         ASSERT_TRUE(viewer.listen());
-        ViewerLink link(name, FakeViewerProgram(programDir));
-        RunInWorker([&] { link.sendToViewer(QStringLiteral("/tmp/picture.jpg")); });
+        ViewerLink link(name, fakeViewerProgram(m_programDir));
+        runInWorker([&] { link.sendToViewer(QStringLiteral("/tmp/picture.jpg")); });
         ASSERT_EQ(viewer.blocks.size(), 1);
-        EXPECT_EQ(viewer.blocks[0], ViewerMessage(QStringLiteral("/tmp/picture.jpg")));
+        EXPECT_EQ(viewer.blocks[0], viewerMessage(QStringLiteral("/tmp/picture.jpg")));
     }
 }
 
 TEST_F(ViewerLinkTest, NoViewerAndNoProgramGivesUpAfterTheWait)
 {
-    ViewerLink link(UniqueServerName("none"), programDir.filePath(QStringLiteral("missing/glimmer")));
+    ViewerLink link(uniqueServerName("none"), m_programDir.filePath(QStringLiteral("missing/glimmer")));
     // In the main thread the wait keeps events flowing.
     bool timerRan = false;
     QTimer::singleShot(0, [&] { timerRan = true; });
     link.sendToViewer(QStringLiteral("wakeup"));
     EXPECT_TRUE(timerRan);
 
-    RunInWorker([&] { link.sendToViewer(QStringLiteral("wakeup")); });
+    runInWorker([&] { link.sendToViewer(QStringLiteral("wakeup")); });
 }
 
 TEST_F(ViewerLinkTest, MissingViewerIsStartedMinimisedThenSentTo)
 {
-    const QString name = UniqueServerName("late");
+    const QString name = uniqueServerName("late");
     TestViewer viewer(name);
-    const QString program = FakeViewerProgram(programDir);
+    const QString program = fakeViewerProgram(m_programDir);
     ViewerLink link(name, program);
     std::chrono::milliseconds waited{-1};
     std::atomic<bool> wanted{false};
@@ -232,24 +232,24 @@ TEST_F(ViewerLinkTest, MissingViewerIsStartedMinimisedThenSentTo)
         }
     };
 
-    RunInWorker([&] { link.sendToViewer(QStringLiteral("/tmp/a.jpg")); }, listenWhenWanted);
-    EXPECT_EQ(waited, CurrentPacing().viewerStartWait);
+    runInWorker([&] { link.sendToViewer(QStringLiteral("/tmp/a.jpg")); }, listenWhenWanted);
+    EXPECT_EQ(waited, currentPacing().viewerStartWait);
     ASSERT_EQ(viewer.blocks.size(), 1);
-    EXPECT_EQ(viewer.blocks[0], ViewerMessage(QStringLiteral("/tmp/a.jpg")));
-    EXPECT_EQ(WaitForRuns(program), QByteArray("1 -minimize\n"));
+    EXPECT_EQ(viewer.blocks[0], viewerMessage(QStringLiteral("/tmp/a.jpg")));
+    EXPECT_EQ(waitForRuns(program), QByteArray("1 -minimize\n"));
 }
 
 TEST_F(ViewerLinkTest, StartsOnlyWhenNoViewerRuns)
 {
-    const QString name = UniqueServerName("start");
+    const QString name = uniqueServerName("start");
     TestViewer viewer(name);
-    const QString program = FakeViewerProgram(programDir);
+    const QString program = fakeViewerProgram(m_programDir);
     ViewerLink link(name, program);
 
     ASSERT_TRUE(viewer.listen());
-    RunInWorker([&] { link.startViewer(true); });
+    runInWorker([&] { link.startViewer(true); });
     viewer.close();
     link.startViewer(false);
     // Only the second call started it, with no argument at all.
-    EXPECT_EQ(WaitForRuns(program), QByteArray("0 \n"));
+    EXPECT_EQ(waitForRuns(program), QByteArray("0 \n"));
 }

@@ -4,11 +4,11 @@ namespace brindle {
 
 // Result record of single file requests: the HTTP status code of the last request
 // made with it, 0 after a reset.
-class TURLReturnValue {
+class FileRequestResult {
 public:
-    int StatusCode = 0;
+    int statusCode = 0;
 
-    void Reset() { StatusCode = 0; }
+    void reset() { statusCode = 0; }
 };
 
 } // namespace brindle

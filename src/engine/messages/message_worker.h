@@ -8,40 +8,40 @@
 
 namespace brindle {
 
-class TYahooAttachmentDownload;
+class MessageWalker;
 
 // The Messages run: for each group, walks from message to message by the numbers
 // each message page links to, and stores every message in the chosen format.
-class TTextThread final : public SectionWorker {
+class MessageWorker final : public SectionWorker {
 public:
     // Turns an HTML fragment into the plain text of its body; runs in the main thread.
     using HtmlToText = std::function<QString(const QString &html)>;
 
     // toList and fromList hold each group's To and From numbers, in group order
     // (0: the group's own last or first message; a missing entry counts as 0).
-    TTextThread(Setup setup, Services services, QList<int> toList, QList<int> fromList, HtmlToText htmlToText);
+    MessageWorker(Setup setup, Services services, QList<int> toList, QList<int> fromList, HtmlToText htmlToText);
 
     // Fetches message n of the current group, collects names and addresses when the
     // options ask for it, and saves it. 3 (Completed) when the page was fetched,
     // 7 (Error) when not; html gets the page, sourceText the message source (mail formats).
-    TDownloadStatus DownloadMessage(int n, QString &html, QString &sourceText);
+    DownloadStatus downloadMessage(int n, QString &html, QString &source);
 
     // Writes message n of the current group into its message folder; with convert,
     // the mail file is also turned into a message file. False when nothing was written.
-    bool SaveMessage(bool mail, int n, bool convert, const QString &text);
+    bool saveMessage(bool mail, int n, bool convert, const QString &text);
 
     // The message source of a "?source=1" page: the text of its "source user" cell,
     // blanks kept as they are, lines ended by CR LF.
-    QString SourceText(const QString &html);
+    QString sourceText(const QString &html);
 
     // Messages saved in this run so far.
-    int SavedMessages() const { return m_TotalMsgDownloadedUntilCurrent + m_group.saved; }
+    int savedMessages() const { return m_messagesBeforeCurrentGroup + m_group.saved; }
 
 protected:
-    void DownloadGroup(int index, const QString &group) override;
-    void ResetGroupCounters() override;
-    RowCounters GroupCounters() const override;
-    void FinalTexts() override;
+    void downloadGroup(int index, const QString &group) override;
+    void resetGroupCounters() override;
+    RowCounters groupCounters() const override;
+    void finalTexts() override;
 
 private:
     struct GroupCounts {
@@ -53,23 +53,23 @@ private:
         bool saveFailed = false;
     };
 
-    TDownloadStatus Walk(int index, int &n, QString &html);
-    void EndGroup(int index, const QString &group, TDownloadStatus status, int n);
-    bool StopRequestedInWalk(int index, TDownloadStatus &status);
-    void ItemTextDownloading(int n);
-    void NoteSaved(int n, bool saved);
-    void StoreProgress();
+    DownloadStatus walk(int index, int &n, QString &html);
+    void endGroup(int index, const QString &group, DownloadStatus status, int n);
+    bool stopRequestedInWalk(int index, DownloadStatus &status);
+    void itemTextDownloading(int n);
+    void noteSaved(int n, bool saved);
+    void storeProgress();
     // The walk's first and last message: the group's own, bounded by From and To.
-    int StartNumber() const;
-    int EndNumber() const;
-    void CollectNamesAndAddresses(const QString &html);
+    int startNumber() const;
+    int endNumber() const;
+    void collectNamesAndAddresses(const QString &html);
 
     QList<int> m_toList;
     QList<int> m_fromList;
     HtmlToText m_htmlToText;
-    TYahooAttachmentDownload *m_walker = nullptr;
+    MessageWalker *m_walker = nullptr;
     GroupCounts m_group;
-    int m_TotalMsgDownloadedUntilCurrent = 0;
+    int m_messagesBeforeCurrentGroup = 0;
 };
 
 } // namespace brindle

@@ -1,0 +1,323 @@
+#include "engine/messages/message_worker.h"
+
+#include "common/log.h"
+#include "common/text_utils.h"
+#include "engine/messages/message_walker.h"
+#include "engine/messages/message_date_prefix.h"
+#include "engine/messages/message_files.h"
+#include "common/message_format.h"
+#include "engine/messages/message_page_scan.h"
+#include "engine/messages/message_source.h"
+#include "settings/store/program_settings.h"
+
+namespace brindle {
+
+namespace {
+
+// Rounds without progress after which a walk gives up: on the first page, and later.
+constexpr int kFirstPageRounds = 20;
+constexpr int kSamePageRounds = 10;
+
+bool endsGroup(DownloadStatus status)
+{
+    return status == DownloadStatus::Blocked || status == DownloadStatus::Error || status == DownloadStatus::NetworkError;
+}
+
+int entryOrZero(const QList<int> &list, int index)
+{
+    return index >= 0 && index < list.size() ? list.at(index) : 0;
+}
+
+} // namespace
+
+MessageWorker::MessageWorker(Setup setup, Services services, QList<int> toList, QList<int> fromList,
+                         HtmlToText htmlToText)
+    : SectionWorker(std::move(setup), std::move(services))
+    , m_toList(std::move(toList))
+    , m_fromList(std::move(fromList))
+    , m_htmlToText(std::move(htmlToText))
+{
+}
+
+void MessageWorker::resetGroupCounters()
+{
+    m_messagesBeforeCurrentGroup += m_group.saved;
+    m_group = GroupCounts{};
+}
+
+RowCounters MessageWorker::groupCounters() const
+{
+    return {
+        {QStringLiteral("First"), m_group.first},
+        {QStringLiteral("Last"), m_group.last},
+        {QStringLiteral("Current"), m_group.current},
+        {QStringLiteral("Saved"), m_group.saved},
+    };
+}
+
+void MessageWorker::finalTexts()
+{
+    itemText(QStringLiteral("Completed Downloading %1 Groups").arg(groupCount()), itemMaximum());
+    groupText(QStringLiteral("Completed all Message Downloads"), groupCount());
+}
+
+int MessageWorker::startNumber() const
+{
+    const int first = m_walker->firstMessage();
+    const int last = m_walker->lastMessage();
+    const int from = m_walker->from();
+    if (from <= first)
+        return first;
+    if (from > last)
+        return from;
+    const int found = m_walker->firstMessageFrom(from);
+    return found == -1 ? last + 1 : found;
+}
+
+int MessageWorker::endNumber() const
+{
+    const int last = m_walker->lastMessage();
+    const int to = m_walker->to();
+    return to > 0 && to < last ? to : last;
+}
+
+void MessageWorker::downloadGroup(int index, const QString &group)
+{
+    MessageWalker walker(this, entryOrZero(m_toList, index), entryOrZero(m_fromList, index), debug(),
+                                    options(), password(), userName(), group);
+    m_walker = &walker;
+    struct Release {
+        MessageWalker *&walker;
+        ~Release() { walker = nullptr; }
+    } release{m_walker};
+
+    itemText(QStringLiteral("Getting Group Information."), 0);
+    if (!passGroupHome(walker.groupHomeUrl())) {
+        groupRow(index, DownloadStatus::Error);
+        return;
+    }
+    DownloadStatus r = walker.init();
+    if (r != DownloadStatus::Ok) {
+        groupRow(index, r);
+        return;
+    }
+
+    m_group.first = startNumber();
+    m_group.last = endNumber();
+    m_group.current = m_group.first;
+    itemRange(m_group.first, m_group.last);
+    groupRow(index, DownloadStatus::Downloading);
+    if (m_group.first > m_group.last) {
+        // Nothing at or after From, or From beyond To: nothing to fetch.
+        endGroup(index, group, DownloadStatus::Completed, m_group.last);
+        return;
+    }
+    itemTextDownloading(m_group.first);
+
+    int n = m_group.first;
+    QString html;
+    QString source;
+    r = downloadMessage(n, html, source);
+    if (takeStopCurrent() || stopAllRequested()) {
+        groupRow(index, DownloadStatus::Skipped);
+        return;
+    }
+    if (endsGroup(r)) {
+        playErrorSound();
+        m_group.current = n;
+        groupRow(index, r);
+        return;
+    }
+    const DownloadStatus status = walk(index, n, html);
+    endGroup(index, group, status, n);
+}
+
+DownloadStatus MessageWorker::walk(int index, int &n, QString &html)
+{
+    const int last = m_group.last;
+    bool firstPass = true;
+    int repeats = 0;
+    QString source;
+    DownloadStatus stopped = DownloadStatus::Skipped;
+    for (;;) {
+        m_group.current = n;
+        groupRow(index, DownloadStatus::Downloading);
+        sleep(pacing().messageScanWait);
+
+        int next = m_walker->nextMessageNumber(firstPass, n, html);
+        if (next != -1)
+            m_walker->dumpPage(html, QString::number(next) + QStringLiteral(".html"));
+
+        if (firstPass && next == -1) {
+            // The page links to no other message: try the following number.
+            if (n + 1 > last)
+                return DownloadStatus::Completed;
+            itemTextDownloading(n);
+            n = n + 1;
+            downloadMessage(n, html, source);
+            if (stopRequestedInWalk(index, stopped))
+                return stopped;
+            next = m_walker->nextMessageNumber(true, n, html);
+            if (next == -1) {
+                if (++repeats >= kFirstPageRounds)
+                    return DownloadStatus::Stopped;
+                continue;
+            }
+            m_walker->dumpPage(html, QString::number(n) + QStringLiteral(".html"));
+        }
+
+        firstPass = false;
+        if (next == n) {
+            if (++repeats >= kSamePageRounds)
+                return DownloadStatus::Stopped;
+        } else {
+            repeats = 0;
+        }
+        if (next == -1) {
+            m_walker->dumpPage(html, QStringLiteral("ErrorWithInvalidNextPage.html"));
+            return DownloadStatus::Error;
+        }
+
+        const int previous = n;
+        n = next;
+        itemTextDownloading(n);
+        if (stopRequestedInWalk(index, stopped))
+            return stopped;
+        if (n > last) {
+            // The walk has passed the end of its range.
+            n = previous;
+            return DownloadStatus::Completed;
+        }
+
+        const DownloadStatus r = downloadMessage(n, html, source);
+        sleep(pacing().messageAfterFetch);
+        if (stopRequestedInWalk(index, stopped))
+            return stopped;
+        if (endsGroup(r)) {
+            playErrorSound();
+            if (r != DownloadStatus::Blocked)
+                m_walker->dumpPage(html, QStringLiteral("UnExpectedErrorPage.html"));
+            return r;
+        }
+        if (n == last)
+            return r;
+        advancedDelay(savedMessages(), options()->advancedDelayMessageCount,
+                      QStringLiteral(" , (m_TotalMsgDownloadedUntilCurrent + DownloadedHtmlFileCount) = "), n);
+    }
+}
+
+bool MessageWorker::stopRequestedInWalk(int index, DownloadStatus &status)
+{
+    if (takeStopCurrent()) {
+        status = DownloadStatus::Skipped;
+        return true;
+    }
+    if (stopAllRequested()) {
+        groupRow(index, DownloadStatus::Skipped);
+        status = DownloadStatus::Skipped;
+        return true;
+    }
+    return false;
+}
+
+void MessageWorker::endGroup(int index, const QString &group, DownloadStatus status, int n)
+{
+    m_group.current = n;
+    groupRow(index, status);
+    groupText(QStringLiteral("Completed Group - %1 (%2 of %3)").arg(group).arg(index + 1).arg(groupCount()),
+              index + 1);
+    itemText(QStringLiteral("Completed Message %1  of %2").arg(m_group.first).arg(m_group.last), m_group.last);
+}
+
+void MessageWorker::itemTextDownloading(int n)
+{
+    itemText(QStringLiteral("Downloading Message %1  of %2").arg(n).arg(m_group.last), n);
+}
+
+DownloadStatus MessageWorker::downloadMessage(int n, QString &html, QString &source)
+{
+    const DownloadOptions &opts = *options();
+    const MessageFormat format = opts.messageFormat;
+    const bool mail = isMailFormat(format);
+    if (!m_walker->getMessagePage(mail || opts.downloadDetailMessage, n, html))
+        return DownloadStatus::Error;
+
+    source = mail ? sourceText(html) : QString();
+    collectNamesAndAddresses(html);
+
+    bool saved = false;
+    if (!mail) {
+        saved = saveMessage(false, n, false, html);
+    } else if (source.isEmpty()) {
+        // Never replace a stored message with an empty one.
+        log(QStringLiteral("No message source on the page of message %1 of %2").arg(n).arg(m_walker->groupName()));
+    } else {
+        saved = saveMessage(true, n, format == MessageFormat::OutlookMsg, source);
+    }
+    noteSaved(n, saved);
+    return DownloadStatus::Completed;
+}
+
+void MessageWorker::noteSaved(int n, bool saved)
+{
+    if (!saved) {
+        m_group.saveFailed = true;
+        return;
+    }
+    ++m_group.saved;
+    // The group's record says how far a later run may skip: never past a message
+    // that could not be saved.
+    if (!m_group.saveFailed && n > m_group.stored) {
+        m_group.stored = n;
+        m_walker->storeLastMessage(n);
+    }
+}
+
+bool MessageWorker::saveMessage(bool mail, int n, bool convert, const QString &text)
+{
+    const DownloadOptions &opts = *options();
+    const QString folder = messageFolder(opts.saveDir, m_walker->groupName(), isOldFormat());
+    if (folder.isEmpty())
+        return false;
+    const QString prefix = opts.useMessageDateFormat ? messageDatePrefix(text) : QString();
+    const QString path = folder + messageFileName(prefix, n, mail);
+    if (!writeMessageFile(path, text)) {
+        log(QStringLiteral("Could not write the message file ") + path);
+        return false;
+    }
+    if (mail && convert)
+        convertMailToMessage(path, path.chopped(4) + QStringLiteral(".msg"));
+    return true;
+}
+
+QString MessageWorker::sourceText(const QString &html)
+{
+    const QString fragment = GroupSite::getSourceUser(html);
+    if (fragment.isEmpty() || !m_htmlToText)
+        return {};
+    const QString preformatted = preformattedSourceCell(fragment);
+    QString text;
+    inMainThread([&] { text = m_htmlToText(preformatted); });
+    return withMailLineEnds(text);
+}
+
+void MessageWorker::collectNamesAndAddresses(const QString &html)
+{
+    const DownloadOptions &opts = *options();
+    if (opts.grabOtherGroups) {
+        QStringList names;
+        groupNamesMentionedIn(html, names);
+        for (const QString &name : names) {
+            if (!trim(name).isEmpty())
+                addGrabbedGroup(trim(name));
+        }
+    }
+    if (opts.grabOtherUrls) {
+        for (const QString &address : grabbedUrLs(GroupSite::pageLinks(html), opts.ignoreEmbeddedSites)) {
+            if (!trim(address).isEmpty())
+                addGrabbedUrl(trim(address));
+        }
+    }
+}
+
+} // namespace brindle
