@@ -11,7 +11,7 @@ namespace brindle::tessel {
 
 struct Mailbox {
     QString name;    // display name, may be empty
-    QString address; // addr-spec, may be empty for a bare group name
+    QString address; // user@host; empty for a bare group name
 };
 
 enum class RecipientKind { To = 1, Cc = 2, Bcc = 3 }; // values as the message file stores them
