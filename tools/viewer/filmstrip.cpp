@@ -4,6 +4,8 @@
 #include <QSignalBlocker>
 #include <QStyle>
 
+#include <algorithm>
+
 namespace brindle::viewer {
 
 namespace {
@@ -39,7 +41,9 @@ void Filmstrip::addPicture(const Picture &picture)
     auto *item = new QListWidgetItem(thumbnail(picture), QFileInfo(picture.path).fileName());
     item->setData(pathRole, picture.path);
     item->setData(readableRole, picture.isReadable());
-    item->setToolTip(picture.isReadable() ? picture.path : picture.path + QLatin1Char('\n') + picture.problem);
+    // Escaped, so a name that looks like markup is shown as it is.
+    const QString tip = picture.isReadable() ? picture.path : picture.path + QLatin1Char('\n') + picture.problem;
+    item->setToolTip(QStringLiteral("<p style='white-space:pre'>%1</p>").arg(tip.toHtmlEscaped()));
     const QSignalBlocker blocker(this);
     insertItem(0, item);
     while (count() > capacity)
