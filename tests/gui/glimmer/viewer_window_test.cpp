@@ -1,0 +1,179 @@
+#include "viewer/filmstrip.h"
+#include "viewer/picture.h"
+#include "viewer/picture_view.h"
+#include "viewer/viewer_window.h"
+
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace brindle::viewer;
+
+namespace {
+
+QString WritePicture(const QTemporaryDir &dir, const QString &name, Qt::GlobalColor colour, QSize size = {64, 48})
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    const QString path = dir.filePath(name);
+    EXPECT_TRUE(image.save(path));
+    return path;
+}
+
+class ViewerWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        view = window.findChild<PictureView *>(QStringLiteral("picture"));
+        filmstrip = window.findChild<Filmstrip *>(QStringLiteral("filmstrip"));
+        ASSERT_TRUE(view && filmstrip);
+    }
+
+    // The colour in the middle of the picture area as the window draws it.
+    QColor ShownColour() const
+    {
+        const QImage shot = view->grab().toImage();
+        return shot.pixelColor(shot.rect().center());
+    }
+
+    QString ShownPath() const { return view->picture().path; }
+
+    QTemporaryDir dir;
+    ViewerWindow window;
+    PictureView *view = nullptr;
+    Filmstrip *filmstrip = nullptr;
+};
+
+} // namespace
+
+TEST_F(ViewerWindowTest, ShowsTheNewestPictureFirstAndGoesThroughTheFilmstrip)
+{
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Glimmer - Brindle"));
+    const QString red = WritePicture(dir, "red.png", Qt::red);
+    const QString green = WritePicture(dir, "green.png", Qt::green);
+    const QString blue = WritePicture(dir, "blue.png", Qt::blue);
+    for (const QString &path : {red, green, blue})
+        window.showPicture(path);
+
+    ASSERT_EQ(filmstrip->count(), 3);
+    EXPECT_EQ(filmstrip->pathAt(0), blue);
+    EXPECT_EQ(filmstrip->pathAt(2), red);
+    EXPECT_EQ(ShownPath(), blue);
+    EXPECT_EQ(ShownColour(), QColor(Qt::blue));
+    EXPECT_EQ(window.findChild<QLabel *>(QStringLiteral("path"))->text(), blue);
+
+    // Right goes to older pictures, Left back to newer ones, without leaving the strip.
+    const struct { Qt::Key key; QString path; QColor colour; } steps[] = {
+        {Qt::Key_Right, green, Qt::green}, {Qt::Key_Right, red, Qt::red}, {Qt::Key_Right, red, Qt::red},
+        {Qt::Key_Left, green, Qt::green}, {Qt::Key_Left, blue, Qt::blue}, {Qt::Key_Left, blue, Qt::blue},
+    };
+    for (const auto &step : steps) {
+        QTest::keyClick(&window, step.key);
+        EXPECT_EQ(ShownPath(), step.path);
+        EXPECT_EQ(ShownColour(), step.colour);
+    }
+
+    // A click on a thumbnail shows that picture.
+    const QRect oldest = filmstrip->visualItemRect(filmstrip->item(2));
+    QTest::mouseClick(filmstrip->viewport(), Qt::LeftButton, {}, oldest.center());
+    EXPECT_EQ(ShownPath(), red);
+    EXPECT_EQ(ShownColour(), QColor(Qt::red));
+
+    // A new picture is shown at once, whatever was being looked at.
+    window.showPicture(green);
+    EXPECT_EQ(filmstrip->count(), 4);
+    EXPECT_EQ(ShownPath(), green);
+}
+
+TEST_F(ViewerWindowTest, KeepsOnlyTheLastPictures)
+{
+    const QString path = WritePicture(dir, "p.png", Qt::yellow);
+    for (int i = 0; i < Filmstrip::capacity + 3; ++i)
+        window.showPicture(i == Filmstrip::capacity + 2 ? path : dir.filePath(QString::number(i)));
+    EXPECT_EQ(filmstrip->count(), Filmstrip::capacity);
+    EXPECT_EQ(filmstrip->pathAt(0), path);
+    EXPECT_EQ(filmstrip->pathAt(Filmstrip::capacity - 1), dir.filePath(QStringLiteral("3")));
+}
+
+TEST_F(ViewerWindowTest, NamesWhatIsNotAReadablePicture)
+{
+    QFile text(dir.filePath(QStringLiteral("notes.jpg")));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a picture at all");
+    text.close();
+    QFile truncated(dir.filePath(QStringLiteral("cut.png")));
+    ASSERT_TRUE(truncated.open(QIODevice::WriteOnly));
+    QFile whole(WritePicture(dir, "whole.png", Qt::red, {300, 200}));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    truncated.write(whole.read(40));
+    truncated.close();
+
+    // Reading a pipe would wait for a writer that never comes.
+    const QString pipe = dir.filePath(QStringLiteral("pipe.jpg"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+
+    const QString unreadable[] = {
+        pipe,
+        text.fileName(),
+        truncated.fileName(),
+        dir.filePath(QStringLiteral("missing.jpg")),
+        dir.path(),
+        QStringLiteral("/dev/zero"),
+        QStringLiteral("relative/\u00e9\u00e8.gif"),
+    };
+    for (const QString &path : unreadable) {
+        window.showPicture(path);
+        EXPECT_EQ(ShownPath(), path);
+        EXPECT_FALSE(view->picture().isReadable()) << path.toStdString();
+        EXPECT_FALSE(filmstrip->isReadableAt(0)) << path.toStdString();
+        EXPECT_TRUE(view->message().startsWith(QStringLiteral("Not a readable picture"))) << path.toStdString();
+        EXPECT_TRUE(view->message().contains(path)) << path.toStdString();
+        EXPECT_FALSE(window.grab().isNull());
+    }
+    EXPECT_TRUE(filmstrip->item(0)->toolTip().contains(view->picture().problem));
+}
+
+TEST(Picture, LargePicturesAreDecodedAtTheBoundSize)
+{
+    QTemporaryDir dir;
+    const struct { const char *name; QSize size; QSize bound; QSize decoded; } cases[] = {
+        {"large.jpg", {4000, 3000}, {1366, 768}, {1024, 768}},
+        {"tall.png", {600, 2400}, {1366, 768}, {192, 768}},
+        {"small.png", {320, 200}, {1366, 768}, {320, 200}},
+    };
+    for (const auto &c : cases) {
+        const QString path = WritePicture(dir, QString::fromLatin1(c.name), Qt::darkCyan, c.size);
+        const Picture picture = loadPicture(path, c.bound);
+        ASSERT_TRUE(picture.isReadable()) << c.name << picture.problem.toStdString();
+        EXPECT_EQ(picture.image.size(), c.decoded) << c.name;
+    }
+}
+
+TEST(ViewerWindowStart, MinimisedOnlyWhenAsked)
+{
+    EXPECT_TRUE(startsMinimised({QStringLiteral("glimmer"), QStringLiteral("-minimize")}));
+    EXPECT_FALSE(startsMinimised({QStringLiteral("glimmer")}));
+    EXPECT_FALSE(startsMinimised({QStringLiteral("-minimize")}));
+
+    ViewerWindow minimised;
+    minimised.showAtStart(true);
+    EXPECT_TRUE(minimised.isMinimized());
+    minimised.comeForward();
+    EXPECT_FALSE(minimised.isMinimized());
+    EXPECT_TRUE(minimised.isVisible());
+    QTest::keyClick(&minimised, Qt::Key_Escape);
+    EXPECT_TRUE(minimised.isMinimized());
+
+    ViewerWindow normal;
+    normal.showAtStart(false);
+    EXPECT_TRUE(normal.isVisible());
+    EXPECT_FALSE(normal.isMinimized());
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+namespace brindle::viewer {
+
+// One picture as the viewer holds it: the decoded image, or why there is none.
+struct Picture {
+    QString path;
+    QImage image;
+    QString problem;
+
+    bool isReadable() const { return !image.isNull(); }
+};
+
+// Reads the picture at path, decoding one larger than bound at a size that fits
+// in bound, so memory stays bounded whatever the file holds. Anything that is not
+// a readable picture (missing, a folder or device, damaged, not a picture) gives a
+// Picture without image and with the reason in problem.
+Picture loadPicture(const QString &path, const QSize &bound);
+
+} // namespace brindle::viewer
