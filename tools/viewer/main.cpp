@@ -15,7 +15,7 @@ int main(int argc, char **argv)
     TerminationSignal termination;
     QObject::connect(&termination, &TerminationSignal::received, &app, &QCoreApplication::quit);
 
-    ViewerServer server(brindle::ViewerServerName());
+    ViewerServer server(brindle::viewerServerName());
     switch (server.start()) {
     case ViewerServer::StartResult::Listening:
         break;

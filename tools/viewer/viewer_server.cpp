@@ -23,7 +23,7 @@ constexpr int startLimitMs = 5000;
 } // namespace
 
 ViewerServer::ViewerServer(QString serverName, QObject *parent)
-    : QObject(parent), m_serverName(std::move(serverName)), m_receiveLimit(CurrentPacing().viewerReplyLimit)
+    : QObject(parent), m_serverName(std::move(serverName)), m_receiveLimit(currentPacing().viewerReplyLimit)
 {
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
     connect(&m_server, &QLocalServer::newConnection, this, &ViewerServer::acceptConnections);

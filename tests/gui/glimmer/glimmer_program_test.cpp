@@ -21,14 +21,14 @@ protected:
     void SetUp() override
     {
         // The test runs from the same folder when started by hand.
-        const QString folder = test::BinFolder().isEmpty() ? QCoreApplication::applicationDirPath() + QLatin1Char('/') : test::BinFolder();
-        program = folder + QStringLiteral("glimmer");
-        ASSERT_TRUE(QFile::exists(program)) << program.toStdString();
+        const QString folder = test::binFolder().isEmpty() ? QCoreApplication::applicationDirPath() + QLatin1Char('/') : test::binFolder();
+        m_program = folder + QStringLiteral("glimmer");
+        ASSERT_TRUE(QFile::exists(m_program)) << m_program.toStdString();
     }
 
     void TearDown() override
     {
-        for (QProcess *viewer : {&first, &second}) {
+        for (QProcess *viewer : {&m_first, &m_second}) {
             if (viewer->state() != QProcess::NotRunning) {
                 viewer->kill();
                 viewer->waitForFinished(5000);
@@ -36,52 +36,52 @@ protected:
         }
     }
 
-    bool WaitUntilAnswering()
+    bool waitUntilAnswering()
     {
         const QDeadlineTimer limit(20s);
         while (!limit.hasExpired()) {
-            if (link.isRunning())
+            if (m_link.isRunning())
                 return true;
-            if (first.state() == QProcess::NotRunning)
+            if (m_first.state() == QProcess::NotRunning)
                 return false;
             QThread::msleep(20);
         }
         return false;
     }
 
-    QString program;
-    ViewerLink link{ViewerServerName(), QStringLiteral("/nonexistent/glimmer")};
-    QProcess first;
-    QProcess second;
+    QString m_program;
+    ViewerLink m_link{viewerServerName(), QStringLiteral("/nonexistent/glimmer")};
+    QProcess m_first;
+    QProcess m_second;
 };
 
 } // namespace
 
 TEST_F(GlimmerProgramTest, RunsAloneTakesPicturesAndEndsCleanlyOnSigterm)
 {
-    first.start(program, {QStringLiteral("-minimize")});
-    ASSERT_TRUE(first.waitForStarted(20000));
-    ASSERT_TRUE(WaitUntilAnswering()) << first.readAllStandardError().toStdString();
+    m_first.start(m_program, {QStringLiteral("-minimize")});
+    ASSERT_TRUE(m_first.waitForStarted(20000));
+    ASSERT_TRUE(waitUntilAnswering()) << m_first.readAllStandardError().toStdString();
 
     // A second viewer finds the first answering and leaves at once.
-    second.start(program, {});
-    ASSERT_TRUE(second.waitForFinished(20000));
-    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(second.exitCode(), 0);
+    m_second.start(m_program, {});
+    ASSERT_TRUE(m_second.waitForFinished(20000));
+    EXPECT_EQ(m_second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_second.exitCode(), 0);
 
     QTemporaryDir dir;
     QImage image(40, 30, QImage::Format_RGB32);
     image.fill(Qt::magenta);
     ASSERT_TRUE(image.save(dir.filePath(QStringLiteral("a.png"))));
-    link.sendToViewer(dir.filePath(QStringLiteral("a.png")));
-    link.sendToViewer(dir.filePath(QStringLiteral("missing.png")));
-    link.sendToViewer(QStringLiteral("wakeup"));
-    EXPECT_EQ(first.state(), QProcess::Running);
+    m_link.sendToViewer(dir.filePath(QStringLiteral("a.png")));
+    m_link.sendToViewer(dir.filePath(QStringLiteral("missing.png")));
+    m_link.sendToViewer(QStringLiteral("wakeup"));
+    EXPECT_EQ(m_first.state(), QProcess::Running);
 
     // The main program ends the viewer with SIGTERM; it closes its socket on the way out.
-    first.terminate();
-    ASSERT_TRUE(first.waitForFinished(20000));
-    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(first.exitCode(), 0);
-    EXPECT_FALSE(QFile::exists(ViewerServerName()));
+    m_first.terminate();
+    ASSERT_TRUE(m_first.waitForFinished(20000));
+    EXPECT_EQ(m_first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_first.exitCode(), 0);
+    EXPECT_FALSE(QFile::exists(viewerServerName()));
 }

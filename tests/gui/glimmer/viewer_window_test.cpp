@@ -17,7 +17,7 @@ using namespace brindle::viewer;
 
 namespace {
 
-QString WritePicture(const QTemporaryDir &dir, const QString &name, Qt::GlobalColor colour, QSize size = {64, 48})
+QString writePicture(const QTemporaryDir &dir, const QString &name, Qt::GlobalColor colour, QSize size = {64, 48})
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(colour);
@@ -30,45 +30,45 @@ class ViewerWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        view = window.findChild<PictureView *>(QStringLiteral("picture"));
-        filmstrip = window.findChild<Filmstrip *>(QStringLiteral("filmstrip"));
-        ASSERT_TRUE(view && filmstrip);
+        m_window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_window));
+        m_view = m_window.findChild<PictureView *>(QStringLiteral("picture"));
+        m_filmstrip = m_window.findChild<Filmstrip *>(QStringLiteral("filmstrip"));
+        ASSERT_TRUE(m_view && m_filmstrip);
     }
 
     // The colour in the middle of the picture area as the window draws it.
-    QColor ShownColour() const
+    QColor shownColour() const
     {
-        const QImage shot = view->grab().toImage();
+        const QImage shot = m_view->grab().toImage();
         return shot.pixelColor(shot.rect().center());
     }
 
-    QString ShownPath() const { return view->picture().path; }
+    QString shownPath() const { return m_view->picture().path; }
 
-    QTemporaryDir dir;
-    ViewerWindow window;
-    PictureView *view = nullptr;
-    Filmstrip *filmstrip = nullptr;
+    QTemporaryDir m_dir;
+    ViewerWindow m_window;
+    PictureView *m_view = nullptr;
+    Filmstrip *m_filmstrip = nullptr;
 };
 
 } // namespace
 
 TEST_F(ViewerWindowTest, ShowsTheNewestPictureFirstAndGoesThroughTheFilmstrip)
 {
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("Glimmer - Brindle"));
-    const QString red = WritePicture(dir, "red.png", Qt::red);
-    const QString green = WritePicture(dir, "green.png", Qt::green);
-    const QString blue = WritePicture(dir, "blue.png", Qt::blue);
+    EXPECT_EQ(m_window.windowTitle(), QStringLiteral("Glimmer - Brindle"));
+    const QString red = writePicture(m_dir, "red.png", Qt::red);
+    const QString green = writePicture(m_dir, "green.png", Qt::green);
+    const QString blue = writePicture(m_dir, "blue.png", Qt::blue);
     for (const QString &path : {red, green, blue})
-        window.showPicture(path);
+        m_window.showPicture(path);
 
-    ASSERT_EQ(filmstrip->count(), 3);
-    EXPECT_EQ(filmstrip->pathAt(0), blue);
-    EXPECT_EQ(filmstrip->pathAt(2), red);
-    EXPECT_EQ(ShownPath(), blue);
-    EXPECT_EQ(ShownColour(), QColor(Qt::blue));
-    EXPECT_EQ(window.findChild<QLabel *>(QStringLiteral("path"))->text(), blue);
+    ASSERT_EQ(m_filmstrip->count(), 3);
+    EXPECT_EQ(m_filmstrip->pathAt(0), blue);
+    EXPECT_EQ(m_filmstrip->pathAt(2), red);
+    EXPECT_EQ(shownPath(), blue);
+    EXPECT_EQ(shownColour(), QColor(Qt::blue));
+    EXPECT_EQ(m_window.findChild<QLabel *>(QStringLiteral("path"))->text(), blue);
 
     // Right goes to older pictures, Left back to newer ones, without leaving the strip.
     const struct { Qt::Key key; QString path; QColor colour; } steps[] = {
@@ -76,69 +76,69 @@ TEST_F(ViewerWindowTest, ShowsTheNewestPictureFirstAndGoesThroughTheFilmstrip)
         {Qt::Key_Left, green, Qt::green}, {Qt::Key_Left, blue, Qt::blue}, {Qt::Key_Left, blue, Qt::blue},
     };
     for (const auto &step : steps) {
-        QTest::keyClick(&window, step.key);
-        EXPECT_EQ(ShownPath(), step.path);
-        EXPECT_EQ(ShownColour(), step.colour);
+        QTest::keyClick(&m_window, step.key);
+        EXPECT_EQ(shownPath(), step.path);
+        EXPECT_EQ(shownColour(), step.colour);
     }
 
     // A click on a thumbnail shows that picture.
-    const QRect oldest = filmstrip->visualItemRect(filmstrip->item(2));
-    QTest::mouseClick(filmstrip->viewport(), Qt::LeftButton, {}, oldest.center());
-    EXPECT_EQ(ShownPath(), red);
-    EXPECT_EQ(ShownColour(), QColor(Qt::red));
+    const QRect oldest = m_filmstrip->visualItemRect(m_filmstrip->item(2));
+    QTest::mouseClick(m_filmstrip->viewport(), Qt::LeftButton, {}, oldest.center());
+    EXPECT_EQ(shownPath(), red);
+    EXPECT_EQ(shownColour(), QColor(Qt::red));
 
     // A new picture is shown at once, whatever was being looked at.
-    window.showPicture(green);
-    EXPECT_EQ(filmstrip->count(), 4);
-    EXPECT_EQ(ShownPath(), green);
+    m_window.showPicture(green);
+    EXPECT_EQ(m_filmstrip->count(), 4);
+    EXPECT_EQ(shownPath(), green);
 }
 
 TEST_F(ViewerWindowTest, KeepsOnlyTheLastPictures)
 {
-    const QString path = WritePicture(dir, "p.png", Qt::yellow);
+    const QString path = writePicture(m_dir, "p.png", Qt::yellow);
     for (int i = 0; i < Filmstrip::capacity + 3; ++i)
-        window.showPicture(i == Filmstrip::capacity + 2 ? path : dir.filePath(QString::number(i)));
-    EXPECT_EQ(filmstrip->count(), Filmstrip::capacity);
-    EXPECT_EQ(filmstrip->pathAt(0), path);
-    EXPECT_EQ(filmstrip->pathAt(Filmstrip::capacity - 1), dir.filePath(QStringLiteral("3")));
+        m_window.showPicture(i == Filmstrip::capacity + 2 ? path : m_dir.filePath(QString::number(i)));
+    EXPECT_EQ(m_filmstrip->count(), Filmstrip::capacity);
+    EXPECT_EQ(m_filmstrip->pathAt(0), path);
+    EXPECT_EQ(m_filmstrip->pathAt(Filmstrip::capacity - 1), m_dir.filePath(QStringLiteral("3")));
 }
 
 TEST_F(ViewerWindowTest, NamesWhatIsNotAReadablePicture)
 {
-    QFile text(dir.filePath(QStringLiteral("notes.jpg")));
+    QFile text(m_dir.filePath(QStringLiteral("notes.jpg")));
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("not a picture at all");
     text.close();
-    QFile truncated(dir.filePath(QStringLiteral("cut.png")));
+    QFile truncated(m_dir.filePath(QStringLiteral("cut.png")));
     ASSERT_TRUE(truncated.open(QIODevice::WriteOnly));
-    QFile whole(WritePicture(dir, "whole.png", Qt::red, {300, 200}));
+    QFile whole(writePicture(m_dir, "whole.png", Qt::red, {300, 200}));
     ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
     truncated.write(whole.read(40));
     truncated.close();
 
     // Reading a pipe would wait for a writer that never comes.
-    const QString pipe = dir.filePath(QStringLiteral("pipe.jpg"));
+    const QString pipe = m_dir.filePath(QStringLiteral("pipe.jpg"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
 
     const QString unreadable[] = {
         pipe,
         text.fileName(),
         truncated.fileName(),
-        dir.filePath(QStringLiteral("missing.jpg")),
-        dir.path(),
+        m_dir.filePath(QStringLiteral("missing.jpg")),
+        m_dir.path(),
         QStringLiteral("/dev/zero"),
         QStringLiteral("relative/\u00e9\u00e8.gif"),
     };
     for (const QString &path : unreadable) {
-        window.showPicture(path);
-        EXPECT_EQ(ShownPath(), path);
-        EXPECT_FALSE(view->picture().isReadable()) << path.toStdString();
-        EXPECT_FALSE(filmstrip->isReadableAt(0)) << path.toStdString();
-        EXPECT_TRUE(view->message().startsWith(QStringLiteral("Not a readable picture"))) << path.toStdString();
-        EXPECT_TRUE(view->message().contains(path)) << path.toStdString();
-        EXPECT_FALSE(window.grab().isNull());
+        m_window.showPicture(path);
+        EXPECT_EQ(shownPath(), path);
+        EXPECT_FALSE(m_view->picture().isReadable()) << path.toStdString();
+        EXPECT_FALSE(m_filmstrip->isReadableAt(0)) << path.toStdString();
+        EXPECT_TRUE(m_view->message().startsWith(QStringLiteral("Not a readable picture"))) << path.toStdString();
+        EXPECT_TRUE(m_view->message().contains(path)) << path.toStdString();
+        EXPECT_FALSE(m_window.grab().isNull());
     }
-    EXPECT_TRUE(filmstrip->item(0)->toolTip().contains(view->picture().problem));
+    EXPECT_TRUE(m_filmstrip->item(0)->toolTip().contains(m_view->picture().problem));
 }
 
 TEST(Picture, LargePicturesAreDecodedAtTheBoundSize)
@@ -150,7 +150,7 @@ TEST(Picture, LargePicturesAreDecodedAtTheBoundSize)
         {"small.png", {320, 200}, {1366, 768}, {320, 200}},
     };
     for (const auto &c : cases) {
-        const QString path = WritePicture(dir, QString::fromLatin1(c.name), Qt::darkCyan, c.size);
+        const QString path = writePicture(dir, QString::fromLatin1(c.name), Qt::darkCyan, c.size);
         const Picture picture = loadPicture(path, c.bound);
         ASSERT_TRUE(picture.isReadable()) << c.name << picture.problem.toStdString();
         EXPECT_EQ(picture.image.size(), c.decoded) << c.name;

@@ -29,7 +29,7 @@ namespace {
 
 // Runs a sender in another thread, as the program's pool threads do, while this
 // thread's event loop serves the viewer.
-void RunSender(const std::function<void()> &work)
+void runSender(const std::function<void()> &work)
 {
     std::atomic<bool> done{false};
     std::thread sender([&] {
@@ -56,10 +56,10 @@ struct Exchange {
 
 // Writes bytes and reads until the viewer closes the connection (or closes it
 // itself straight away when closeEarly is set).
-Exchange Talk(const QString &name, const QByteArray &bytes, bool closeEarly = false)
+Exchange talk(const QString &name, const QByteArray &bytes, bool closeEarly = false)
 {
     Exchange exchange;
-    RunSender([&] {
+    runSender([&] {
         QLocalSocket socket;
         socket.connectToServer(name);
         exchange.connected = socket.waitForConnected(2000);
@@ -83,7 +83,7 @@ Exchange Talk(const QString &name, const QByteArray &bytes, bool closeEarly = fa
 }
 
 // Leaves a socket file that nobody listens on, as a viewer that crashed does.
-bool LeaveStaleSocket(const QString &name)
+bool leaveStaleSocket(const QString &name)
 {
     const QByteArray path = QFile::encodeName(name);
     sockaddr_un address = {};
@@ -102,26 +102,26 @@ class ViewerServerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        saved = CurrentPacing();
-        CurrentPacing() = Pacing::scaled(0.01);
-        CurrentPacing().viewerReplyLimit = 2s;
-        name = QDir(qEnvironmentVariable("XDG_RUNTIME_DIR"))
+        m_saved = currentPacing();
+        currentPacing() = Pacing::scaled(0.01);
+        currentPacing().viewerReplyLimit = 2s;
+        m_name = QDir(qEnvironmentVariable("XDG_RUNTIME_DIR"))
                    .filePath(QStringLiteral("glimmer-") + QLatin1String(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     }
-    void TearDown() override { CurrentPacing() = saved; }
+    void TearDown() override { currentPacing() = m_saved; }
 
     // A sender that never starts a program: the viewer under test must answer.
-    ViewerLink link() const { return ViewerLink(name, QStringLiteral("/nonexistent/glimmer")); }
+    ViewerLink link() const { return ViewerLink(m_name, QStringLiteral("/nonexistent/glimmer")); }
 
-    Pacing saved;
-    QString name;
+    Pacing m_saved;
+    QString m_name;
 };
 
 } // namespace
 
 TEST_F(ViewerServerTest, ReportsPathsAndWakeupFromTheProgramsSender)
 {
-    ViewerServer server(name);
+    ViewerServer server(m_name);
     ASSERT_EQ(server.start(), ViewerServer::StartResult::Listening);
     QSignalSpy pictures(&server, &ViewerServer::pictureReceived);
     QSignalSpy wakeups(&server, &ViewerServer::wakeupRequested);
@@ -132,7 +132,7 @@ TEST_F(ViewerServerTest, ReportsPathsAndWakeupFromTheProgramsSender)
 
     const QString path = QStringLiteral("/home/u/Bilder/caf\u00e9 1.jpg");
     int picturesAtReturn = -1;
-    RunSender([&] {
+    runSender([&] {
         sender.sendToViewer(path);
         // The program's sender returns once the viewer has handled the text.
         picturesAtReturn = handled;
@@ -146,12 +146,12 @@ TEST_F(ViewerServerTest, ReportsPathsAndWakeupFromTheProgramsSender)
 
 TEST_F(ViewerServerTest, AcknowledgesEachTextWithOneByte)
 {
-    ViewerServer server(name);
+    ViewerServer server(m_name);
     ASSERT_EQ(server.start(), ViewerServer::StartResult::Listening);
     QSignalSpy pictures(&server, &ViewerServer::pictureReceived);
 
     for (const QString &text : {QStringLiteral("/tmp/a.jpg"), QStringLiteral("wakeup"), QString()}) {
-        const Exchange exchange = Talk(name, ViewerMessage(text));
+        const Exchange exchange = talk(m_name, viewerMessage(text));
         ASSERT_TRUE(exchange.connected);
         EXPECT_EQ(exchange.answer, QByteArray("\x06")) << text.toStdString();
         EXPECT_TRUE(exchange.closedByViewer) << text.toStdString();
@@ -162,45 +162,45 @@ TEST_F(ViewerServerTest, AcknowledgesEachTextWithOneByte)
 
 TEST_F(ViewerServerTest, SecondViewerRefusesWhileOneAnswers)
 {
-    ViewerServer first(name);
+    ViewerServer first(m_name);
     ASSERT_EQ(first.start(), ViewerServer::StartResult::Listening);
-    ViewerServer second(name);
+    ViewerServer second(m_name);
     EXPECT_EQ(second.start(), ViewerServer::StartResult::AlreadyRunning);
     EXPECT_FALSE(second.isListening());
 
     // The first still has the name.
     QSignalSpy pictures(&first, &ViewerServer::pictureReceived);
     ViewerLink sender = link();
-    RunSender([&] { sender.sendToViewer(QStringLiteral("/tmp/b.png")); });
+    runSender([&] { sender.sendToViewer(QStringLiteral("/tmp/b.png")); });
     EXPECT_EQ(pictures.size(), 1);
 }
 
 TEST_F(ViewerServerTest, TakesOverTheNameOfACrashedViewer)
 {
-    ASSERT_TRUE(LeaveStaleSocket(name));
-    ViewerServer server(name);
+    ASSERT_TRUE(leaveStaleSocket(m_name));
+    ViewerServer server(m_name);
     ASSERT_EQ(server.start(), ViewerServer::StartResult::Listening) << server.errorString().toStdString();
 
     QSignalSpy pictures(&server, &ViewerServer::pictureReceived);
     ViewerLink sender = link();
-    RunSender([&] { sender.sendToViewer(QStringLiteral("/tmp/c.gif")); });
+    runSender([&] { sender.sendToViewer(QStringLiteral("/tmp/c.gif")); });
     EXPECT_EQ(pictures.size(), 1);
 }
 
 TEST_F(ViewerServerTest, NameIsFreeAgainWhenTheViewerEnds)
 {
     {
-        ViewerServer server(name);
+        ViewerServer server(m_name);
         ASSERT_EQ(server.start(), ViewerServer::StartResult::Listening);
-        EXPECT_TRUE(QFile::exists(name));
+        EXPECT_TRUE(QFile::exists(m_name));
     }
-    EXPECT_FALSE(QFile::exists(name));
+    EXPECT_FALSE(QFile::exists(m_name));
     EXPECT_FALSE(link().isRunning());
 }
 
 TEST_F(ViewerServerTest, DropsMalformedBlocksAndKeepsServing)
 {
-    ViewerServer server(name);
+    ViewerServer server(m_name);
     server.setReceiveLimit(300ms);
     ASSERT_EQ(server.start(), ViewerServer::StartResult::Listening);
     QSignalSpy pictures(&server, &ViewerServer::pictureReceived);
@@ -219,7 +219,7 @@ TEST_F(ViewerServerTest, DropsMalformedBlocksAndKeepsServing)
         {"connection closes before anything", QByteArray(), true},
     };
     for (const auto &c : cases) {
-        const Exchange exchange = Talk(name, c.bytes, c.closeEarly);
+        const Exchange exchange = talk(m_name, c.bytes, c.closeEarly);
         ASSERT_TRUE(exchange.connected) << c.name;
         EXPECT_TRUE(exchange.answer.isEmpty()) << c.name;
         if (!c.closeEarly) {
@@ -230,6 +230,6 @@ TEST_F(ViewerServerTest, DropsMalformedBlocksAndKeepsServing)
     EXPECT_EQ(wakeups.size(), 0);
 
     ViewerLink sender = link();
-    RunSender([&] { sender.sendToViewer(QStringLiteral("wakeup")); });
+    runSender([&] { sender.sendToViewer(QStringLiteral("wakeup")); });
     EXPECT_EQ(wakeups.size(), 1);
 }

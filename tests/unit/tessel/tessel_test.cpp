@@ -64,7 +64,7 @@ ProgramRun runProgram(const QString &program, const QStringList &arguments,
 
 QString tesselProgram()
 {
-    return test::BinFolder() + QStringLiteral("tessel");
+    return test::binFolder() + QStringLiteral("tessel");
 }
 
 // The archive writes mail files with CRLF line ends.
@@ -118,14 +118,14 @@ class TesselTest : public ::testing::Test {
 public:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        m_msgconvert = QStandardPaths::findExecutable(QStringLiteral("msgconvert"));
-        ASSERT_FALSE(m_msgconvert.isEmpty())
+        ASSERT_TRUE(mDir.isValid());
+        mMsgconvert = QStandardPaths::findExecutable(QStringLiteral("msgconvert"));
+        ASSERT_FALSE(mMsgconvert.isEmpty())
             << "msgconvert not found: these tests read message files back with it; "
                "install libemail-outlook-message-perl and libemail-address-perl (scripts/bootstrap does)";
     }
 
-    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QString path(const QString &name) const { return mDir.filePath(name); }
 
     QString writeFile(const QString &name, const QByteArray &bytes) const
     {
@@ -176,13 +176,13 @@ public:
     std::optional<MailContent> readAsMail(const QString &messageFile) const
     {
         const QString mailFile = messageFile + QStringLiteral(".back.eml");
-        const ProgramRun run = runProgram(m_msgconvert, {QStringLiteral("--outfile"), mailFile, messageFile});
+        const ProgramRun run = runProgram(mMsgconvert, {QStringLiteral("--outfile"), mailFile, messageFile});
         EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
         return MailReader::read(fileBytes(mailFile));
     }
 
-    QTemporaryDir m_dir;
-    QString m_msgconvert;
+    QTemporaryDir mDir;
+    QString mMsgconvert;
 };
 
 // ---- Round trip of what the archive holds ------------------------------------------
