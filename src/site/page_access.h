@@ -22,6 +22,9 @@ public:
 
     // The browser's current address (after redirects).
     virtual QString locationUrl() = 0;
+
+    // Why the last fetch or click failed; empty after one that succeeded.
+    virtual QString lastError() const { return {}; }
 };
 
 } // namespace brindle

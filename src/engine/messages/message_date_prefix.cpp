@@ -1,5 +1,7 @@
 #include "engine/messages/message_date_prefix.h"
 
+#include "platform/files/safe_path.h"
+
 #include <QStringList>
 
 #include <optional>
@@ -71,15 +73,9 @@ QString numberTheMonth(QString t)
 }
 
 // The prefix comes from a page: keep it a plain part of one file name.
-QString portable(QString prefix)
+QString portable(const QString &prefix)
 {
-    static const QString forbidden = QStringLiteral("/\\:*?\"<>|");
-    for (QChar &ch : prefix) {
-        if (ch.unicode() < 0x20 || forbidden.contains(ch))
-            ch = QLatin1Char('_');
-    }
-    prefix.replace(QStringLiteral(".."), QStringLiteral("_"));
-    return prefix.left(kLongestPrefix);
+    return cleanName(prefix, NameCleaning::Portable).left(kLongestPrefix);
 }
 
 } // namespace

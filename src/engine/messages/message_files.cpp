@@ -1,23 +1,18 @@
 #include "engine/messages/message_files.h"
 
 #include "common/app_folders.h"
-#include "common/log.h"
 #include "common/text_utils.h"
+#include "platform/files/atomic_file.h"
+#include "platform/processes/processes.h"
 #include "settings/store/archive_layout.h"
 
-#include <QDir>
 #include <QFileInfo>
-#include <QProcess>
-#include <QSaveFile>
 
 namespace brindle {
 
-QString messageFolder(const QString &root, const QString &group, bool oldFormat)
+SafePath messageFolder(const QString &root, const QString &group, bool oldFormat)
 {
-    const QString folderName = safePathName(trim(group));
-    if (root.isEmpty() || folderName.isEmpty() || folderName == QStringLiteral("."))
-        return {};
-    return archiveFolder(root, Section::Messages, folderName, oldFormat);
+    return archiveFolder(root, Section::Messages, trim(group), oldFormat);
 }
 
 QString messageFileName(const QString &prefix, int number, bool mail)
@@ -26,19 +21,9 @@ QString messageFileName(const QString &prefix, int number, bool mail)
         + (mail ? QStringLiteral(".eml") : QStringLiteral(".html"));
 }
 
-bool writeMessageFile(const QString &path, const QString &text)
+bool writeMessageFile(const SafePath &path, const QString &text, QString *error)
 {
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return path.makeFolders(false, error) && AtomicFile::writeAll(path.path(), text.toUtf8(), FileAccess::Shared, error);
 }
 
 QString converterProgram()
@@ -46,25 +31,19 @@ QString converterProgram()
     return programFolder() + QStringLiteral("tessel");
 }
 
-bool convertMailToMessage(const QString &mailFile, const QString &messageFile, const QString &converter)
+bool convertMailToMessage(const QString &mailFile, const QString &messageFile, QString *error,
+                          const std::function<bool()> &stopRequested, const QString &converter)
 {
-    if (!QFileInfo(converter).isExecutable()) {
-        log(QStringLiteral("Message converter not found: ") + converter + QStringLiteral(" - kept ") + mailFile);
+    auto fail = [error](const QString &reason) {
+        if (error)
+            *error = reason;
         return false;
-    }
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.start(converter, {mailFile, messageFile});
-    if (!process.waitForStarted()) {
-        log(QStringLiteral("Message converter could not start: ") + converter);
-        return false;
-    }
-    process.waitForFinished(-1);
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        log(QStringLiteral("Message converter failed on ") + mailFile);
-        return false;
-    }
+    };
+    if (!QFileInfo(converter).isExecutable())
+        return fail(QStringLiteral("the message converter %1 is missing; kept %2").arg(converter, mailFile));
+    const ProcessRun run = runAndWait(converter, {mailFile, messageFile}, kConverterLimit, stopRequested);
+    if (!run.succeeded())
+        return fail(QStringLiteral("the message converter %1 on %2: %3").arg(converter, mailFile, run.describe()));
     return true;
 }
 

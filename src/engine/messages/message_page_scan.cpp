@@ -45,7 +45,7 @@ void groupNamesMentionedIn(const QString &html, QStringList &names)
     }
 }
 
-QStringList grabbedUrLs(const QStringList &links, const QStringList &ignoredSites)
+QStringList grabbedUrls(const QStringList &links, const QStringList &ignoredSites)
 {
     QStringList kept;
     for (const QString &link : links) {

@@ -13,6 +13,6 @@ void groupNamesMentionedIn(const QString &html, QStringList &names);
 // The web addresses among a page's links worth keeping: every link except those
 // starting with "/" or "mailto" and those containing an entry of ignoredSites
 // (both without regard to case).
-QStringList grabbedUrLs(const QStringList &links, const QStringList &ignoredSites);
+QStringList grabbedUrls(const QStringList &links, const QStringList &ignoredSites);
 
 } // namespace brindle

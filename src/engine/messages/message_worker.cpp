@@ -2,13 +2,16 @@
 
 #include "common/log.h"
 #include "common/text_utils.h"
-#include "engine/messages/message_walker.h"
+#include "common/message_format.h"
+#include "common/service_hosts.h"
 #include "engine/messages/message_date_prefix.h"
 #include "engine/messages/message_files.h"
-#include "common/message_format.h"
 #include "engine/messages/message_page_scan.h"
 #include "engine/messages/message_source.h"
+#include "engine/messages/message_walker.h"
 #include "settings/store/program_settings.h"
+#include "site/model/regional_prefixes.h"
+#include "site/model/site_addresses.h"
 
 namespace brindle {
 
@@ -125,6 +128,7 @@ void MessageWorker::downloadGroup(int index, const QString &group)
     if (endsGroup(r)) {
         playErrorSound();
         m_group.current = n;
+        reportFailure();
         groupRow(index, r);
         return;
     }
@@ -154,9 +158,11 @@ DownloadStatus MessageWorker::walk(int index, int &n, QString &html)
                 return DownloadStatus::Completed;
             itemTextDownloading(n);
             n = n + 1;
-            downloadMessage(n, html, source);
+            const DownloadStatus probed = downloadMessage(n, html, source);
             if (stopRequestedInWalk(index, stopped))
                 return stopped;
+            if (endsGroup(probed))
+                return failedMessage(probed, html);
             next = m_walker->nextMessageNumber(true, n, html);
             if (next == -1) {
                 if (++repeats >= kFirstPageRounds)
@@ -193,12 +199,8 @@ DownloadStatus MessageWorker::walk(int index, int &n, QString &html)
         sleep(pacing().messageAfterFetch);
         if (stopRequestedInWalk(index, stopped))
             return stopped;
-        if (endsGroup(r)) {
-            playErrorSound();
-            if (r != DownloadStatus::Blocked)
-                m_walker->dumpPage(html, QStringLiteral("UnExpectedErrorPage.html"));
-            return r;
-        }
+        if (endsGroup(r))
+            return failedMessage(r, html);
         if (n == last)
             return r;
         advancedDelay(savedMessages(), options()->advancedDelayMessageCount,
@@ -234,40 +236,87 @@ void MessageWorker::itemTextDownloading(int n)
     itemText(QStringLiteral("Downloading Message %1  of %2").arg(n).arg(m_group.last), n);
 }
 
+DownloadStatus MessageWorker::failedMessage(DownloadStatus status, const QString &html)
+{
+    playErrorSound();
+    if (status != DownloadStatus::Blocked)
+        m_walker->dumpPage(html, QStringLiteral("UnExpectedErrorPage.html"));
+    reportFailure();
+    return status;
+}
+
+void MessageWorker::reportFailure()
+{
+    if (m_failure.isEmpty())
+        return;
+    log(m_failure);
+    itemText(m_failure, m_group.current);
+}
+
 DownloadStatus MessageWorker::downloadMessage(int n, QString &html, QString &source)
 {
+    m_failure.clear();
     const DownloadOptions &opts = *options();
     const MessageFormat format = opts.messageFormat;
     const bool mail = isMailFormat(format);
-    if (!m_walker->getMessagePage(mail || opts.downloadDetailMessage, n, html))
-        return DownloadStatus::Error;
+    const bool sourcePage = mail || opts.downloadDetailMessage;
+    if (!m_walker->getMessagePage(sourcePage, n, html))
+        return fetchFailed(n, m_walker->lastFetchError());
+    const QString location = m_walker->locationUrl();
+    if (!isGroupPageAddress(location))
+        return fetchFailed(n, QStringLiteral("the service answered with %1").arg(location));
 
-    source = mail ? sourceText(html) : QString();
+    source = sourcePage ? sourceText(html) : QString();
     collectNamesAndAddresses(html);
 
-    bool saved = false;
-    if (!mail) {
-        saved = saveMessage(false, n, false, html);
-    } else if (source.isEmpty()) {
-        // Never replace a stored message with an empty one.
-        log(QStringLiteral("No message source on the page of message %1 of %2").arg(n).arg(m_walker->groupName()));
-    } else {
-        saved = saveMessage(true, n, format == MessageFormat::OutlookMsg, source);
+    const bool holdsMessage = sourcePage ? !source.isEmpty() : m_walker->linksToMessages(html);
+    if (!holdsMessage) {
+        // A deleted message leaves a page without one; a later run could not get more.
+        const QString note = QStringLiteral("Message %1 of %2: the page holds no message, nothing saved")
+                                 .arg(n).arg(m_walker->groupName());
+        log(note);
+        itemText(note, n);
+        notePassed(n);
+        return DownloadStatus::Completed;
     }
-    noteSaved(n, saved);
+    const QString &content = mail ? source : html;
+    if (!saveMessage(mail, n, format == MessageFormat::OutlookMsg, content))
+        return DownloadStatus::Error;
+    noteSaved(n);
     return DownloadStatus::Completed;
 }
 
-void MessageWorker::noteSaved(int n, bool saved)
+DownloadStatus MessageWorker::fetchFailed(int n, const QString &reason)
 {
-    if (!saved) {
-        m_group.saveFailed = true;
-        return;
-    }
-    ++m_group.saved;
-    // The group's record says how far a later run may skip: never past a message
-    // that could not be saved.
-    if (!m_group.saveFailed && n > m_group.stored) {
+    m_failure = QStringLiteral("Message %1 could not be fetched: %2")
+                    .arg(n)
+                    .arg(reason.isEmpty() ? QStringLiteral("the page did not load") : reason);
+    return DownloadStatus::Error;
+}
+
+// The page of a message must come from the group's own site (a regional one
+// included): a sign-in page or another site in its place holds no message.
+bool MessageWorker::isGroupPageAddress(const QString &address) const
+{
+    const QString host = hostOf(address).toLower();
+    const QString groupHost = QString::fromLatin1(hosts::GROUP_HOST);
+    if (host == groupHost)
+        return true;
+    return host.endsWith(QLatin1Char('.') + groupHost) && isRegionalPrefix(host.chopped(groupHost.size()));
+}
+
+void MessageWorker::noteSaved(int n)
+{
+    m_group.savedNumbers.insert(n);
+    m_group.saved = int(m_group.savedNumbers.size());
+    notePassed(n);
+}
+
+// The group's record says how far a later run may skip. Every failure ends the
+// group, so each message that reaches here has all the walk's earlier ones behind it.
+void MessageWorker::notePassed(int n)
+{
+    if (n > m_group.stored) {
         m_group.stored = n;
         m_walker->storeLastMessage(n);
     }
@@ -276,17 +325,22 @@ void MessageWorker::noteSaved(int n, bool saved)
 bool MessageWorker::saveMessage(bool mail, int n, bool convert, const QString &text)
 {
     const DownloadOptions &opts = *options();
-    const QString folder = messageFolder(opts.saveDir, m_walker->groupName(), isOldFormat());
-    if (folder.isEmpty())
-        return false;
     const QString prefix = opts.useMessageDateFormat ? messageDatePrefix(text) : QString();
-    const QString path = folder + messageFileName(prefix, n, mail);
-    if (!writeMessageFile(path, text)) {
-        log(QStringLiteral("Could not write the message file ") + path);
+    const SafePath path = messageFolder(opts.saveDir, m_walker->groupName(), isOldFormat())
+                              .child(messageFileName(prefix, n, mail));
+    QString error;
+    if (!writeMessageFile(path, text, &error)) {
+        m_failure = QStringLiteral("Message %1 could not be saved: %2").arg(n).arg(error);
         return false;
     }
-    if (mail && convert)
-        convertMailToMessage(path, path.chopped(4) + QStringLiteral(".msg"));
+    if (mail && convert) {
+        const QString target = path.path().chopped(4) + QStringLiteral(".msg");
+        auto stop = [this] { return stopCurrentRequested() || stopAllRequested(); };
+        if (!convertMailToMessage(path.path(), target, &error, stop)) {
+            m_failure = QStringLiteral("Message %1 could not be converted: %2").arg(n).arg(error);
+            return false;
+        }
+    }
     return true;
 }
 
@@ -313,7 +367,7 @@ void MessageWorker::collectNamesAndAddresses(const QString &html)
         }
     }
     if (opts.grabOtherUrls) {
-        for (const QString &address : grabbedUrLs(GroupSite::pageLinks(html), opts.ignoreEmbeddedSites)) {
+        for (const QString &address : grabbedUrls(GroupSite::pageLinks(html), opts.ignoreEmbeddedSites)) {
             if (!trim(address).isEmpty())
                 addGrabbedUrl(trim(address));
         }

@@ -3,6 +3,7 @@
 #include "engine/driver/section_worker.h"
 
 #include <QList>
+#include <QSet>
 
 #include <functional>
 
@@ -22,12 +23,15 @@ public:
     MessageWorker(Setup setup, Services services, QList<int> toList, QList<int> fromList, HtmlToText htmlToText);
 
     // Fetches message n of the current group, collects names and addresses when the
-    // options ask for it, and saves it. 3 (Completed) when the page was fetched,
-    // 7 (Error) when not; html gets the page, sourceText the message source (mail formats).
+    // options ask for it, and saves it. 3 (Completed) when the message was saved, or
+    // when its page loaded but holds no message (nothing to save: a deleted message);
+    // 7 (Error) when the page could not be fetched or the file not written. html gets
+    // the page, source the message source (mail formats and the detailed page).
     DownloadStatus downloadMessage(int n, QString &html, QString &source);
 
     // Writes message n of the current group into its message folder; with convert,
-    // the mail file is also turned into a message file. False when nothing was written.
+    // the mail file is also turned into a message file. False, with the reason kept
+    // for the progress text, when the file could not be written or converted.
     bool saveMessage(bool mail, int n, bool convert, const QString &text);
 
     // The message source of a "?source=1" page: the text of its "source user" cell,
@@ -48,17 +52,23 @@ private:
         int first = -1;   // first and last message of this run's walk
         int last = -1;
         int current = -1;
-        int saved = 0;
-        int stored = 0;   // the last message saved with every message before it saved
-        bool saveFailed = false;
+        int saved = 0;    // files written, each message counted once
+        int stored = 0;   // the last message the group's record names
+        QSet<int> savedNumbers;
     };
 
     DownloadStatus walk(int index, int &n, QString &html);
     void endGroup(int index, const QString &group, DownloadStatus status, int n);
     bool stopRequestedInWalk(int index, DownloadStatus &status);
     void itemTextDownloading(int n);
-    void noteSaved(int n, bool saved);
-    void storeProgress();
+    DownloadStatus fetchFailed(int n, const QString &reason);
+    // Ends the walk with a message that failed: error sound, page copy, the reason.
+    DownloadStatus failedMessage(DownloadStatus status, const QString &html);
+    // Writes the reason of the last failure to the log and the progress text.
+    void reportFailure();
+    bool isGroupPageAddress(const QString &address) const;
+    void noteSaved(int n);
+    void notePassed(int n);
     // The walk's first and last message: the group's own, bounded by From and To.
     int startNumber() const;
     int endNumber() const;
@@ -70,6 +80,7 @@ private:
     MessageWalker *m_walker = nullptr;
     GroupCounts m_group;
     int m_messagesBeforeCurrentGroup = 0;
+    QString m_failure; // why the last message failed, for the log and the progress text
 };
 
 } // namespace brindle

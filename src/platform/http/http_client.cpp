@@ -1,7 +1,7 @@
 #include "platform/http/http_client.h"
 
 #include "platform/http/curl_transfer.h"
-#include "platform/http/part_file.h"
+#include "platform/files/atomic_file.h"
 
 #include <QList>
 #include <QStringDecoder>
@@ -50,7 +50,7 @@ struct HttpClient::Impl {
     // The request in progress and its results.
     std::unique_ptr<CurlTransfer> transfer;
     QString targetPath; // empty: the body goes into memory
-    std::unique_ptr<PartFile> part;
+    std::unique_ptr<AtomicFile> part;
     QByteArray body;
     QByteArray headers;
     int status = 0;
@@ -103,7 +103,7 @@ bool HttpClient::Impl::startAnswer()
         return true;
     if (!isSuccessStatus(status))
         return false; // nothing of an error answer goes to disk
-    part = std::make_unique<PartFile>(targetPath);
+    part = std::make_unique<AtomicFile>(targetPath);
     if (!part->open()) {
         fileError = part->error();
         part.reset();

@@ -1,5 +1,8 @@
 #include "platform/ini/ini_file.h"
 
+#include "common/log.h"
+#include "platform/files/atomic_file.h"
+
 // Only the narrow-character parser is used; text is kept as UTF-8 throughout.
 // The parser is instantiated here with our own name order, so its template
 // bodies are compiled in this file.
@@ -8,7 +11,6 @@
 #include <SimpleIni.h>
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringConverter>
 
 #include <algorithm>
@@ -193,14 +195,11 @@ std::mutex &saveMutex()
 
 bool replaceFile(const QString &path, const std::string &text)
 {
-    QSaveFile file(path); // temporary file beside the target, synced and renamed on commit
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    QString error;
+    if (AtomicFile::writeAll(path, QByteArray::fromStdString(text), FileAccess::Shared, &error))
+        return true;
+    log(error);
+    return false;
 }
 
 bool isCanonicalNumber(const QString &key, int max, int &number)

@@ -1,10 +1,12 @@
 #include "platform/processes/processes.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/types.h>
 #include <unistd.h>
@@ -43,22 +45,49 @@ bool startDetached(const QString &program, const QStringList &arguments, qint64 
     return process.startDetached(pid);
 }
 
-int runAndWait(const QString &program, const QStringList &arguments, std::chrono::milliseconds timeout)
+QString ProcessRun::describe() const
 {
+    switch (outcome) {
+    case Outcome::Finished: return QStringLiteral("exit code %1").arg(exitCode);
+    case Outcome::NotStarted: return QStringLiteral("could not be started");
+    case Outcome::Crashed: return QStringLiteral("crashed");
+    case Outcome::TimedOut: return QStringLiteral("did not finish in time and was ended");
+    case Outcome::Stopped: return QStringLiteral("was ended by a stop request");
+    }
+    return {};
+}
+
+ProcessRun runAndWait(const QString &program, const QStringList &arguments, std::chrono::milliseconds limit,
+                      const std::function<bool()> &stopRequested)
+{
+    constexpr int kLookEveryMs = 100;
+    ProcessRun run;
     QProcess process;
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     process.start(program, arguments);
-    if (!process.waitForStarted())
-        return -1;
-    const int waitMs = timeout.count() < 0 ? -1 : int(timeout.count());
-    if (!process.waitForFinished(waitMs)) {
+    if (!process.waitForStarted(int(std::min<qint64>(limit.count(), 30000)))) {
         process.kill();
-        process.waitForFinished();
-        return -1;
+        process.waitForFinished(kLookEveryMs * 10);
+        return run;
     }
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    const QDeadlineTimer deadline(limit);
+    while (!process.waitForFinished(kLookEveryMs)) {
+        const bool stop = stopRequested && stopRequested();
+        if (!stop && !deadline.hasExpired() && process.state() != QProcess::NotRunning)
+            continue;
+        if (process.state() == QProcess::NotRunning)
+            break;
+        process.kill();
+        process.waitForFinished(kLookEveryMs * 50);
+        run.outcome = stop ? ProcessRun::Outcome::Stopped : ProcessRun::Outcome::TimedOut;
+        return run;
+    }
+    run.outcome = process.exitStatus() == QProcess::NormalExit ? ProcessRun::Outcome::Finished
+                                                                 : ProcessRun::Outcome::Crashed;
+    run.exitCode = process.exitCode();
+    return run;
 }
 
 QList<qint64> findProcessesByName(const QString &executableName)

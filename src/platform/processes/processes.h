@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 
 namespace brindle {
 
@@ -15,11 +16,28 @@ namespace brindle {
 // when it could not be started. pid receives its process id when given.
 bool startDetached(const QString &program, const QStringList &arguments, qint64 *pid = nullptr);
 
-// Runs program hidden (no terminal, output discarded) and waits until it ends.
-// Returns its exit code, or -1 when it could not start, crashed, or ran longer than
-// timeout (it is then killed). A negative timeout waits without limit.
-int runAndWait(const QString &program, const QStringList &arguments,
-               std::chrono::milliseconds timeout = std::chrono::milliseconds(-1));
+// How a program run by runAndWait() ended.
+struct ProcessRun {
+    enum class Outcome {
+        Finished,      // it ended by itself; exitCode holds its code
+        NotStarted,    // it could not be started (missing, not executable)
+        Crashed,       // it ended by a signal
+        TimedOut,      // it ran longer than the limit and was killed
+        Stopped,       // stopRequested() said so and it was killed
+    };
+    Outcome outcome = Outcome::NotStarted;
+    int exitCode = -1;
+
+    bool succeeded() const { return outcome == Outcome::Finished && exitCode == 0; }
+    // "exit code 3", "did not finish within 120 s", ...
+    QString describe() const;
+};
+
+// Runs program hidden (no terminal, output discarded) and waits until it ends, at
+// most limit, looking every 100 ms whether stopRequested (when given) asks it to end
+// early. A program that overruns or is stopped is killed.
+ProcessRun runAndWait(const QString &program, const QStringList &arguments, std::chrono::milliseconds limit,
+                      const std::function<bool()> &stopRequested = {});
 
 // Process ids of the current user's running processes whose executable file is
 // called executableName (file name only, e.g. "glimmer"); this process excluded.

@@ -2,9 +2,9 @@
 
 #include "common/app_folders.h"
 #include "common/log.h"
+#include "platform/files/safe_path.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -48,7 +48,7 @@ bool writeAll(int fd, const QByteArray &bytes)
 int openLog(const QByteArray &path, bool &created)
 {
     const int flags = O_WRONLY | O_APPEND | O_CLOEXEC;
-    int fd = ::open(path.constData(), flags | O_CREAT | O_EXCL, 0644);
+    int fd = ::open(path.constData(), flags | O_CREAT | O_EXCL, 0600);
     created = fd >= 0;
     if (fd < 0 && errno == EEXIST)
         fd = ::open(path.constData(), flags);
@@ -88,8 +88,10 @@ void LogFile::write(const QString &text) const
         // safe in several threads at once, and lines stay in time order.
         std::lock_guard<std::mutex> lock(logMutex());
         append(entryLine(text).toUtf8());
-    } catch (...) {
-        // The log never disturbs the program.
+    } catch (const std::exception &e) {
+        // The log never disturbs the program; the terminal hears of it once.
+        static std::once_flag told;
+        std::call_once(told, [&e] { qWarning("brindle: the log could not be written: %s", e.what()); });
     }
 }
 
@@ -100,7 +102,7 @@ void LogFile::append(const QByteArray &line) const
     bool created = false;
     int fd = openLog(path, created);
     if (fd < 0 && errno == ENOENT) {
-        QDir().mkpath(QFileInfo(m_path).absolutePath());
+        makeFolderPath(QFileInfo(m_path).absolutePath(), FolderAccess::Private);
         fd = openLog(path, created);
     }
     if (fd < 0)

@@ -10,7 +10,8 @@ namespace brindle {
 // ended by CRLF; an existing dump is overwritten. Nothing is ever written outside
 // debugFolder(): a group or file name that is not a plain, portable name (empty,
 // "." or "..", or holding "/", "\", ":", "*", "?", "<", ">", "|", '"' or a control
-// character) writes nothing. Failures are swallowed; no caller needs a result.
+// character) writes nothing. The folders are made 0700 and the copies 0600. A copy
+// that cannot be written is noted in the log; no caller needs a result.
 
 // Site model dump: debugFolder() + group + "/" + fileName, missing folders created.
 void dumpPage(bool debugFlag, const QString &group, const QString &text, const QString &fileName);

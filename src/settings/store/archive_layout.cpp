@@ -1,27 +1,17 @@
 #include "settings/store/archive_layout.h"
 
-#include "common/text_utils.h"
 #include "settings/store/program_settings.h"
 
 namespace brindle {
 
-QString safePathName(const QString &name)
+SafePath archiveFolder(const QString &root, Section section, const QString &group, bool oldFormat)
 {
-    QString safe = name;
-    safe.replace(QLatin1Char('/'), QLatin1Char('_'));
-    safe.replace(QLatin1Char('\\'), QLatin1Char('_'));
-    safe.replace(QLatin1String(".."), QLatin1String("_"));
-    return safe;
+    const QString sectionFolder = sectionFolderName(section);
+    const QString groupFolder = cleanName(group, NameCleaning::Portable);
+    return SafePath::below(root, oldFormat ? QStringList{groupFolder, sectionFolder} : QStringList{sectionFolder, groupFolder});
 }
 
-QString archiveFolder(const QString &root, Section section, const QString &group, bool oldFormat)
-{
-    const QString sectionFolder = sectionFolderName(section) + QLatin1Char('/');
-    const QString groupFolder = safePathName(group) + QLatin1Char('/');
-    return withTrailingSlash(root) + (oldFormat ? groupFolder + sectionFolder : sectionFolder + groupFolder);
-}
-
-QString archiveFolder(const QString &root, Section section, const QString &group)
+SafePath archiveFolder(const QString &root, Section section, const QString &group)
 {
     return archiveFolder(root, section, group, isOldFormat());
 }

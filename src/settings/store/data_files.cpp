@@ -1,16 +1,15 @@
 #include "settings/store/data_files.h"
 
 #include "common/app_folders.h"
-#include "settings/store/archive_layout.h"
 
 namespace brindle {
 
-QString sectionRecordFile(Section section, const QString &userName, const QString &group)
+SafePath sectionRecordFile(Section section, const QString &userName, const QString &group)
 {
     if (section == Section::Messages)
         return {};
-    return dataFolder() + sectionFolderName(section) + QLatin1Char('/') + safePathName(userName) + QLatin1Char('/')
-           + safePathName(group) + QStringLiteral(".ini");
+    return SafePath::below(dataFolder(), {sectionFolderName(section), cleanName(userName, NameCleaning::Portable),
+                                          cleanName(group, NameCleaning::Portable) + QStringLiteral(".ini")});
 }
 
 QString grabbedGroupsFile()

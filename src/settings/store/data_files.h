@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/section.h"
+#include "platform/files/safe_path.h"
 
 #include <QString>
 
@@ -9,9 +10,10 @@ namespace brindle {
 // Files in the program's data folder (dataFolder(): appDataFolder() + "Brindle2/Data/").
 
 // The record of a group's downloads in the Files, Attachments or Photos section:
-// dataFolder() + section folder + "/" + user + "/" + group + ".ini". Empty for
-// Messages, which keeps no record file. Both names go through safePathName().
-QString sectionRecordFile(Section section, const QString &userName, const QString &group);
+// dataFolder() + section folder + "/" + user + "/" + group + ".ini", both names cleaned
+// as portable file names. Refused for Messages, which keeps no record file, and for
+// names that cannot be file names.
+SafePath sectionRecordFile(Section section, const QString &userName, const QString &group);
 
 // dataFolder() + "GrabbedGroups.ini" and + "GrabbedURLs.ini".
 QString grabbedGroupsFile();

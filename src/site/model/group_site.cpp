@@ -127,6 +127,11 @@ QString GroupSite::locationUrl() const
     return m_worker ? m_worker->locationUrl() : QString();
 }
 
+QString GroupSite::lastFetchError() const
+{
+    return m_worker ? m_worker->lastError() : QString();
+}
+
 void GroupSite::detectPrefix()
 {
     // Only the host counts: a sign-in page may carry the group's address in its query.

@@ -59,6 +59,8 @@ public:
     DownloadStatus fetchPage(const QString &address, QStringList &lines);
     // The browser's current address, after any redirect; empty without a worker.
     QString locationUrl() const;
+    // Why the worker's last fetch failed; empty after a fetch that succeeded.
+    QString lastFetchError() const;
     // Takes the regional prefix from the browser's current address.
     void detectPrefix();
     // Passes the adult-content confirmation when the browser shows it (lines then
@@ -84,6 +86,8 @@ public:
     bool getMessagePage(bool sourceFlag, int number, QString &html);
     bool resolveAuthPage(int number);
     bool pageLinksToMessage(int number, const QString &html) const;
+    // Whether the page links to any message of the group: every message page does.
+    bool linksToMessages(const QString &html) const;
 
     // The start every section but Files shares: the message range, then the
     // section's first page into pageLines: on a regional site the address that

@@ -3,6 +3,7 @@
 #include "common/log.h"
 #include "common/text_utils.h"
 
+#include <algorithm>
 #include <set>
 
 namespace brindle {
@@ -107,6 +108,15 @@ int GroupSite::nextMessageNumber(bool firstPass, int number, const QString &html
         return -1;
     const auto next = numbers.upper_bound(number);
     return next == numbers.end() ? number : *next;
+}
+
+bool GroupSite::linksToMessages(const QString &html) const
+{
+    const QStringList links = pageLinks(html);
+    return std::any_of(links.begin(), links.end(), [this](const QString &link) {
+        const QString absolute = normalisedLink(cutQuery(link));
+        return !absolute.isEmpty() && messageNumberOf(absolute) >= 0;
+    });
 }
 
 QString GroupSite::messagePageAddress(int number, bool sourceFlag) const

@@ -79,9 +79,11 @@ inline void addGroup(FakePageAccess &pages, const QString &group, const QList<Ca
         const QString head = QStringLiteral("<html><body><h1>%1</h1>\n<b>Date:</b>&nbsp;Mon Jan 5, 2004 10:23 am<br>\n")
                                  .arg(group)
             + links(m.links) + m.extra;
-        pages.pages[messageAddress(group, m.number, false)] =
-            head + "<div class=\"msg\">" + escaped(rawMessage(group, m.number)) + "</div></body></html>";
-        pages.pages[messageAddress(group, m.number, true)] = head
+        // Each form links to the other, as the service's pages do.
+        const QString other = QStringLiteral("<a href=\"/group/%1/message/%2?%3\">other view</a>\n").arg(group).arg(m.number);
+        pages.pages[messageAddress(group, m.number, false)] = head + other.arg("source=1")
+            + "<div class=\"msg\">" + escaped(rawMessage(group, m.number)) + "</div></body></html>";
+        pages.pages[messageAddress(group, m.number, true)] = head + other.arg("var=1")
             + "<table><tr><td class=\"source user\">" + escaped(rawMessage(group, m.number))
             + "</td></tr></table></body></html>";
     }

@@ -44,26 +44,30 @@ TEST(DatePrefix, StaysOnePlainNamePart)
 
 TEST(MessageFiles, LayoutsAndNames)
 {
-    EXPECT_EQ(messageFolder("/a/root/", "foo", false), "/a/root/Messages/foo/");
-    EXPECT_EQ(messageFolder("/a/root", "foo", true), "/a/root/foo/Messages/");
+    EXPECT_EQ(messageFolder("/a/root/", "foo", false).path(), "/a/root/Messages/foo");
+    EXPECT_EQ(messageFolder("/a/root", "foo", true).path(), "/a/root/foo/Messages");
     EXPECT_EQ(messageFileName({}, 1234, true), "0001234.eml");
     EXPECT_EQ(messageFileName({}, 1, false), "0000001.html");
     EXPECT_EQ(messageFileName("_01__05__2004_10_23_AM_", 1234, false), "_01__05__2004_10_23_AM_0001234.html");
     EXPECT_EQ(messageFileName({}, 12345678, true), "12345678.eml");
     // Names never leave the archive root.
-    EXPECT_EQ(messageFolder("/root/", "a/b", false), "/root/Messages/a_b/");
-    EXPECT_EQ(messageFolder("/root/", "../x", true), "/root/__x/Messages/");
-    EXPECT_EQ(messageFolder("/root/", "..", false), "/root/Messages/_/");
-    for (const char *bad : {"", " ", "."})
-        EXPECT_TRUE(messageFolder("/root/", QString::fromUtf8(bad), false).isEmpty()) << bad;
+    EXPECT_EQ(messageFolder("/root/", "a/b", false).path(), "/root/Messages/a_b");
+    EXPECT_EQ(messageFolder("/root/", "../x", true).path(), "/root/__x/Messages");
+    EXPECT_EQ(messageFolder("/root/", "..", false).path(), "/root/Messages/_");
+    EXPECT_EQ(messageFolder("/root/", ".", false).path(), "/root/Messages/_");
+    for (const char *bad : {"", " "})
+        EXPECT_FALSE(messageFolder("/root/", QString::fromUtf8(bad), false).isValid()) << bad;
+    EXPECT_FALSE(messageFolder("relative/root", "foo", false).isValid());
 }
 
 TEST(MessageFiles, WriteReplacesWholeFileAndCreatesFolder)
 {
     QTemporaryDir dir;
-    const QString path = dir.path() + "/Messages/g/0000001.eml";
-    ASSERT_TRUE(writeMessageFile(path, QStringLiteral("Subject: a\r\n\r\nfirst body that is long\r\n")));
-    ASSERT_TRUE(writeMessageFile(path, QStringLiteral("Subject: \u00e9\n\nx\n")));
+    const SafePath target = SafePath::below(dir.path(), {"Messages", "g", "0000001.eml"});
+    const QString path = target.path();
+    QString error;
+    ASSERT_TRUE(writeMessageFile(target, QStringLiteral("Subject: a\r\n\r\nfirst body that is long\r\n"), &error));
+    ASSERT_TRUE(writeMessageFile(target, QStringLiteral("Subject: \u00e9\n\nx\n"), &error));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("Subject: \xc3\xa9\n\nx\n"));
@@ -76,7 +80,10 @@ TEST(MessageFiles, WriteFailsWhenFolderCannotBeMade)
     QFile blocker(dir.path() + "/Messages");
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    EXPECT_FALSE(writeMessageFile(dir.path() + "/Messages/g/0000001.eml", "x"));
+    QString error;
+    EXPECT_FALSE(writeMessageFile(SafePath::below(dir.path(), {"Messages", "g", "0000001.eml"}), "x", &error));
+    EXPECT_TRUE(error.contains(dir.path() + "/Messages")) << error.toStdString();
+    EXPECT_TRUE(error.contains("not a folder")) << error.toStdString();
 }
 
 TEST(MessageSource, CellBecomesPreformattedAndLinesEndWithCrLf)
@@ -112,7 +119,7 @@ TEST(UrlGrab, SkipsLocalMailAndIgnoredSites)
         "#top",
     };
     const QStringList ignored = {"XA.YIMG.COM/", "JAVASCRIPT", ""};
-    EXPECT_EQ(grabbedUrLs(links, ignored),
+    EXPECT_EQ(grabbedUrls(links, ignored),
               QStringList({"http://www.example.org/page", "https://other.example/a?b=c", "#top"}));
 }
 

@@ -353,24 +353,47 @@ TEST_F(MessageWorkerTest, GrabsGroupNamesAndAddresses)
     EXPECT_EQ(settingValueNames("GrabbedURLs"), QStringList({"http://www.example.org/x"}));
 }
 
+QString writeScript(const QString &path, const char *body)
+{
+    QFile script(path);
+    EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QByteArray("#!/bin/sh\n") + body);
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
 TEST(MessageConverter, GetsBothPathsAndIsWaitedFor)
 {
     QTemporaryDir dir;
-    const QString converter = dir.path() + "/tessel";
-    QFile script(converter);
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\nsleep 0.2\nprintf '%s|%s' \"$1\" \"$2\" > \"$2\"\n");
-    script.close();
-    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QString eml = dir.path() + "/a b/0000001.eml";
+    const QString converter = writeScript(dir.path() + "/tessel", "sleep 0.2\nprintf '%s|%s' \"$1\" \"$2\" > \"$2\"\n");
+    const SafePath eml = SafePath::below(dir.path(), {"a b", "0000001.eml"});
     const QString msg = dir.path() + "/a b/0000001.msg";
-    ASSERT_TRUE(writeMessageFile(eml, "Subject: x\n\nbody\n"));
-    EXPECT_TRUE(convertMailToMessage(eml, msg, converter));
+    QString error;
+    ASSERT_TRUE(writeMessageFile(eml, "Subject: x\n\nbody\n", &error));
+    EXPECT_TRUE(convertMailToMessage(eml.path(), msg, &error, {}, converter)) << error.toStdString();
     QFile written(msg);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(written.readAll()), eml + "|" + msg);
-    EXPECT_TRUE(QFileInfo::exists(eml));
-    EXPECT_FALSE(convertMailToMessage(eml, msg, dir.path() + "/missing"));
+    EXPECT_EQ(QString::fromUtf8(written.readAll()), eml.path() + "|" + msg);
+    EXPECT_TRUE(QFileInfo::exists(eml.path()));
+}
+
+TEST(MessageConverter, AMissingFailingOrHungConverterIsReported)
+{
+    QTemporaryDir dir;
+    const QString eml = dir.path() + "/0000001.eml";
+    const QString msg = dir.path() + "/0000001.msg";
+    const QString failing = writeScript(dir.path() + "/failing", "exit 4\n");
+    const QString hung = writeScript(dir.path() + "/hung", "exec sleep 600\n");
+    QString error;
+    EXPECT_FALSE(convertMailToMessage(eml, msg, &error, {}, dir.path() + "/missing"));
+    EXPECT_TRUE(error.contains("missing")) << error.toStdString();
+    EXPECT_FALSE(convertMailToMessage(eml, msg, &error, {}, failing));
+    EXPECT_TRUE(error.contains("exit code 4")) << error.toStdString();
+    // A converter that never ends gives way to a stop request at once.
+    int looks = 0;
+    EXPECT_FALSE(convertMailToMessage(eml, msg, &error, [&looks] { return ++looks > 2; }, hung));
+    EXPECT_TRUE(error.contains("stop request")) << error.toStdString();
 }
 
 } // namespace

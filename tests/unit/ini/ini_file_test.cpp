@@ -1,4 +1,5 @@
 #include "platform/ini/ini_file.h"
+#include "support/file_size_limit.h"
 #include "support/test_env.h"
 
 #include <QDir>
@@ -285,11 +286,11 @@ TEST_F(IniFileTest, SaveReplacesTheFileAndLeavesNoTemporaryFiles)
 
 TEST_F(IniFileTest, FailedWriteKeepsTheExistingFile)
 {
-    // The temporary file of a name this long would exceed the name limit of the
-    // file system, so the replace fails even for a privileged user.
+    // A name of 250 bytes: the writer's temporary name must stay within the limit too.
     const QString longName = m_folder + QString(250, 'n') + ".ini";
     writeRaw(longName, "[S]\nold=1\n");
     {
+        const test::FileSizeLimit full(12); // the new text does not fit
         IniFile ini(longName);
         ini.writeInteger("S", "new", 2);
         EXPECT_FALSE(ini.save());
@@ -297,6 +298,9 @@ TEST_F(IniFileTest, FailedWriteKeepsTheExistingFile)
     }
     EXPECT_EQ(readRaw(longName), QString::fromUtf8("[S]\nold=1\n"));
     EXPECT_EQ(folderEntries().size(), 1);
+    IniFile again(longName);
+    again.writeInteger("S", "new", 2);
+    EXPECT_TRUE(again.save()) << "a long name is no obstacle once there is room";
 }
 
 TEST_F(IniFileTest, ReadOnlyFolderKeepsTheExistingFile)

@@ -198,29 +198,29 @@ TEST_F(SettingsTest, ArchiveLayout)
         bool oldFormat;
         const char *folder;
     } cases[] = {
-        {"/home/u/Yahoo Groups Files", Section::Files, "knitters", false, "/home/u/Yahoo Groups Files/Files/knitters/"},
-        {"/home/u/Yahoo Groups Files/", Section::Messages, "knitters", false, "/home/u/Yahoo Groups Files/Messages/knitters/"},
-        {"/a/", Section::Photos, "knitters", true, "/a/knitters/Photos/"},
-        {"/a", Section::Attachments, "knitters", true, "/a/knitters/Attachments/"},
-        {"/a/", Section::Files, "../../etc", false, "/a/Files/____etc/"},
-        {"/a/", Section::Files, "x\\..\\y", true, "/a/x___y/Files/"},
+        {"/home/u/Yahoo Groups Files", Section::Files, "knitters", false, "/home/u/Yahoo Groups Files/Files/knitters"},
+        {"/home/u/Yahoo Groups Files/", Section::Messages, "knitters", false, "/home/u/Yahoo Groups Files/Messages/knitters"},
+        {"/a/", Section::Photos, "knitters", true, "/a/knitters/Photos"},
+        {"/a", Section::Attachments, "knitters", true, "/a/knitters/Attachments"},
+        {"/a/", Section::Files, "../../etc", false, "/a/Files/____etc"},
+        {"/a/", Section::Files, "x\\..\\y", true, "/a/x___y/Files"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(archiveFolder(QLatin1String(c.root), c.section, QLatin1String(c.group), c.oldFormat), QLatin1String(c.folder)) << c.group;
+        EXPECT_EQ(archiveFolder(QLatin1String(c.root), c.section, QLatin1String(c.group), c.oldFormat).path(), QLatin1String(c.folder)) << c.group;
 
     EXPECT_FALSE(isOldFormat());
-    EXPECT_EQ(archiveFolder(QStringLiteral("/a"), Section::Files, QStringLiteral("g")), QStringLiteral("/a/Files/g/"));
+    EXPECT_EQ(archiveFolder(QStringLiteral("/a"), Section::Files, QStringLiteral("g")).path(), QStringLiteral("/a/Files/g"));
     writeTypedSetting(QStringLiteral("OldFormat"), true, SettingType::Boolean);
-    EXPECT_EQ(archiveFolder(QStringLiteral("/a"), Section::Files, QStringLiteral("g")), QStringLiteral("/a/g/Files/"));
+    EXPECT_EQ(archiveFolder(QStringLiteral("/a"), Section::Files, QStringLiteral("g")).path(), QStringLiteral("/a/g/Files"));
 }
 
 TEST(DataFiles, PathsBelowTheDataFolder)
 {
-    EXPECT_EQ(sectionRecordFile(Section::Files, QStringLiteral("joe"), QStringLiteral("knitters")),
+    EXPECT_EQ(sectionRecordFile(Section::Files, QStringLiteral("joe"), QStringLiteral("knitters")).path(),
               dataFolder() + QStringLiteral("Files/joe/knitters.ini"));
-    EXPECT_EQ(sectionRecordFile(Section::Attachments, QStringLiteral("joe"), QStringLiteral("k")), dataFolder() + QStringLiteral("Attachments/joe/k.ini"));
-    EXPECT_EQ(sectionRecordFile(Section::Photos, QStringLiteral("../x"), QStringLiteral("a/b")), dataFolder() + QStringLiteral("Photos/__x/a_b.ini"));
-    EXPECT_EQ(sectionRecordFile(Section::Messages, QStringLiteral("joe"), QStringLiteral("k")), QString());
+    EXPECT_EQ(sectionRecordFile(Section::Attachments, QStringLiteral("joe"), QStringLiteral("k")).path(), dataFolder() + QStringLiteral("Attachments/joe/k.ini"));
+    EXPECT_EQ(sectionRecordFile(Section::Photos, QStringLiteral("../x"), QStringLiteral("a/b")).path(), dataFolder() + QStringLiteral("Photos/__x/a_b.ini"));
+    EXPECT_FALSE(sectionRecordFile(Section::Messages, QStringLiteral("joe"), QStringLiteral("k")).isValid());
     EXPECT_EQ(grabbedGroupsFile(), dataFolder() + QStringLiteral("GrabbedGroups.ini"));
     EXPECT_EQ(grabbedUrlsFile(), dataFolder() + QStringLiteral("GrabbedURLs.ini"));
     EXPECT_TRUE(dataFolder().startsWith(test::temporaryHome()));
@@ -230,7 +230,7 @@ TEST(DataFiles, PathsBelowTheDataFolder)
     const QByteArray data = qgetenv("XDG_DATA_HOME");
     qunsetenv("HOME");
     qunsetenv("XDG_DATA_HOME");
-    const QString record = sectionRecordFile(Section::Files, QStringLiteral("joe"), QStringLiteral("k"));
+    const QString record = sectionRecordFile(Section::Files, QStringLiteral("joe"), QStringLiteral("k")).path();
     qputenv("HOME", home);
     qputenv("XDG_DATA_HOME", data);
     EXPECT_EQ(record, programFolder() + QStringLiteral("Brindle2/Data/Files/joe/k.ini"));

@@ -28,22 +28,32 @@ bool waitUntil(const std::function<bool()> &condition)
 
 } // namespace
 
-TEST(Processes, RunAndWaitGivesTheExitCode)
+TEST(Processes, RunAndWaitReportsHowTheProgramEnded)
 {
-    const struct { QString program; QStringList arguments; int expected; } cases[] = {
-        {"/bin/sh", {"-c", "exit 3"}, 3},
-        {"/bin/sh", {"-c", "echo noise; echo more >&2"}, 0},
+    using Outcome = ProcessRun::Outcome;
+    const struct { QString program; QStringList arguments; Outcome outcome; int exitCode; } cases[] = {
+        {"/bin/sh", {"-c", "exit 3"}, Outcome::Finished, 3},
+        {"/bin/sh", {"-c", "echo noise; echo more >&2"}, Outcome::Finished, 0},
         // Arguments reach the program as they are, never through a shell.
-        {"/bin/sh", {"-c", "test \"$0\" = 'a b;$HOME'", "a b;$HOME"}, 0},
-        {"/nonexistent/program", {}, -1},
+        {"/bin/sh", {"-c", "test \"$0\" = 'a b;$HOME'", "a b;$HOME"}, Outcome::Finished, 0},
+        {"/bin/sh", {"-c", "kill -9 $$"}, Outcome::Crashed, -1},
+        {"/nonexistent/program", {}, Outcome::NotStarted, -1},
+        {"/bin/sh", {"-c", "sleep 30"}, Outcome::TimedOut, -1},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(runAndWait(c.program, c.arguments), c.expected) << c.arguments.join(' ').toStdString();
+    for (const auto &c : cases) {
+        const ProcessRun run = runAndWait(c.program, c.arguments, 300ms);
+        EXPECT_EQ(run.outcome, c.outcome) << c.arguments.join(' ').toStdString();
+        if (c.outcome != Outcome::Crashed)
+            EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments.join(' ').toStdString();
+    }
 }
 
-TEST(Processes, RunAndWaitEndsAProgramThatOverrunsItsTime)
+TEST(Processes, AStopRequestEndsAProgramThatWouldRunOn)
 {
-    EXPECT_EQ(runAndWait("/bin/sh", {"-c", "sleep 30"}, 100ms), -1);
+    int looks = 0;
+    const ProcessRun run = runAndWait("/bin/sh", {"-c", "sleep 30"}, 60s, [&looks] { return ++looks >= 3; });
+    EXPECT_EQ(run.outcome, ProcessRun::Outcome::Stopped);
+    EXPECT_GE(looks, 3);
 }
 
 TEST(Processes, FindAndTerminateByExecutableName)
