@@ -16,6 +16,7 @@ class FakePageAccess : public PageAccess {
 public:
     QMap<QString, QString> pages;        // address -> HTML
     QMap<QString, QString> redirects;    // address -> address the browser ends on
+    QMap<QString, QString> failures;     // address -> why its load fails (a status, a cut transfer...)
     QStringList requests;
     QStringList clicks;
     bool clickResult = true;
@@ -28,8 +29,11 @@ public:
             onFetch(address);
         lines.clear();
         m_location = redirects.value(address, address);
+        m_lastError = failures.value(address);
         const auto page = pages.constFind(address);
-        if (page == pages.constEnd())
+        if (page == pages.constEnd() && m_lastError.isEmpty())
+            m_lastError = QStringLiteral("no page at ") + address;
+        if (!m_lastError.isEmpty())
             return false;
         lines = page->split(QLatin1Char('\n'));
         return true;
@@ -43,9 +47,11 @@ public:
     }
 
     QString locationUrl() override { return m_location; }
+    QString lastError() const override { return m_lastError; }
 
 private:
     QString m_location;
+    QString m_lastError;
 };
 
 // Records the progress events as readable lines.

@@ -9,9 +9,11 @@
 #include "common/log.h"
 #include "engine_fakes.h"
 #include "qt_print.h"
+#include "support/file_size_limit.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -315,28 +317,154 @@ TEST_F(MessageWorkerTest, DetailedHtmlSavesTheSourcePage)
     EXPECT_EQ(requests(messageAddress("detail", 1, true)), 1);
 }
 
-TEST_F(MessageWorkerTest, MsgFormatKeepsTheMailFileWithoutAConverter)
+TEST_F(MessageWorkerTest, MsgFormatKeepsTheMailFileBesideTheMessageFile)
 {
-    if (QFileInfo::exists(converterProgram()))
-        GTEST_SKIP() << "a converter is installed beside the tests";
+    if (!QFileInfo(converterProgram()).isExecutable())
+        GTEST_SKIP() << "the converter is not built";
     m_options.messageFormat = MessageFormat::OutlookMsg;
     addGroup(m_pages, "outlook", chain(1, 2));
     EXPECT_EQ(runGroups({"outlook"}), DownloadStatus::Completed);
-    EXPECT_EQ(files("outlook"), QStringList({"0000001.eml", "0000002.eml"}));
-    EXPECT_TRUE(m_log.filter("Message converter not found").size() == 2);
+    EXPECT_EQ(files("outlook"), QStringList({"0000001.eml", "0000001.msg", "0000002.eml", "0000002.msg"}));
 }
 
-TEST_F(MessageWorkerTest, AMissingSourceCellNeverReplacesAStoredMessage)
+// What the walk does with a page that loaded but holds no message (a deleted one):
+// nothing is written, nothing replaced, the note says which number, and the record
+// passes it, since no later run could get more of it.
+TEST_F(MessageWorkerTest, APageWithoutTheMessageIsNotedAndPassed)
 {
-    m_options.messageFormat = MessageFormat::OutlookExpress;
-    addGroup(m_pages, "nosource", chain(1, 2));
-    ASSERT_EQ(runGroups({"nosource"}), DownloadStatus::Completed);
-    const QString second = m_root.path() + "/Messages/nosource/0000002.eml";
-    const QByteArray stored = read(second);
-    m_pages.pages[messageAddress("nosource", 2, true)] = "<html><a href=\"/group/nosource/message/1\">1</a>Please sign in</html>";
+    // In a mail format the source page of message 2 shows no source; in the HTML
+    // format the last message's page links to no message at all.
+    const struct { MessageFormat format; int gone; } cases[] = {
+        {MessageFormat::OutlookExpress, 2},
+        {MessageFormat::Html, 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.format));
+        m_options.messageFormat = c.format;
+        const QString group = QStringLiteral("nosource%1").arg(int(c.format));
+        addGroup(m_pages, group, chain(1, 3));
+        ASSERT_EQ(runGroups({group}), DownloadStatus::Completed);
+        const QString goneFile = m_root.path() + "/Messages/" + group + "/" + files(group).at(c.gone - 1);
+        const QByteArray stored = read(goneFile);
+        const bool html = c.format == MessageFormat::Html;
+        m_pages.pages[messageAddress(group, c.gone, !html)] =
+            html ? "<html>Message does not exist</html>"
+                 : "<html><a href=\"/group/" + group + "/message/3\">3</a>Message does not exist</html>";
+        m_progress = RecordingProgress();
+        m_log.clear();
+        EXPECT_EQ(runGroups({group}), DownloadStatus::Completed);
+        EXPECT_EQ(read(goneFile), stored);
+        const QString note = QStringLiteral("Message %1 of %2: the page holds no message, nothing saved").arg(c.gone).arg(group);
+        EXPECT_TRUE(m_log.contains(note)) << m_log.join("\n").toStdString();
+        EXPECT_TRUE(m_progress.events.contains("ItemText " + note + QStringLiteral(" @%1").arg(c.gone)));
+        EXPECT_TRUE(m_progress.events.contains(QStringLiteral("GroupRow 0 Completed First=1 Last=3 Current=3 Saved=2")))
+            << m_progress.events.join("\n").toStdString();
+        MessageWalker model(&m_pages, 0, 0, false, &m_options, {}, "member", group);
+        EXPECT_EQ(model.readLastMessage(), 3);
+    }
+}
+
+// Fetches and saves that fail, in both kinds of format, on a fresh archive and over
+// a good one: the group ends Error with the reason, no earlier file changes, and
+// the record stays before the message that failed.
+TEST_F(MessageWorkerTest, FailuresEndTheGroupWithTheReasonAndKeepEveryEarlierFile)
+{
+    struct Case {
+        const char *name;
+        const char *reason;                      // part of the progress text
+        std::function<void(const QString &group)> breakIt;
+    };
+    const auto page3 = [](const QString &group, bool source) { return messageAddress(group, 3, source); };
+    const Case cases[] = {
+        {"http500", "could not be fetched: HTTP 500",
+         [&](const QString &g) { m_pages.failures[page3(g, false)] = m_pages.failures[page3(g, true)] = "HTTP 500"; }},
+        {"signin", "could not be fetched: the service answered with http://login.yahoo.com/config/login",
+         [&](const QString &g) {
+             m_pages.redirects[page3(g, false)] = m_pages.redirects[page3(g, true)] = "http://login.yahoo.com/config/login";
+         }},
+        {"blocked", "could not be saved: cannot replace",
+         [&](const QString &g) {
+             // Another program put a folder where the third message's file goes.
+             const QString folder = m_root.path() + "/Messages/" + g;
+             for (const char *name : {"/0000003.html", "/0000003.eml"}) {
+                 QFile::remove(folder + name);
+                 QDir().mkpath(folder + name);
+             }
+         }},
+    };
+    for (const MessageFormat format : {MessageFormat::Html, MessageFormat::OutlookExpress}) {
+        for (const Case &c : cases) {
+            for (const bool overGoodArchive : {false, true}) {
+                const QString group = QStringLiteral("%1%2%3").arg(QLatin1String(c.name)).arg(int(format)).arg(overGoodArchive);
+                SCOPED_TRACE(group.toStdString());
+                m_options.messageFormat = format;
+                addGroup(m_pages, group, chain(1, 4));
+                if (overGoodArchive)
+                    ASSERT_EQ(runGroups({group}), DownloadStatus::Completed);
+                const QString folder = m_root.path() + "/Messages/" + group;
+                c.breakIt(group);
+                QMap<QString, QByteArray> before;
+                for (const QString &file : files(group))
+                    before[file] = read(folder + "/" + file);
+                m_progress = RecordingProgress();
+                m_log.clear();
+                writeGroupProfile("member", group, "C:N");
+
+                EXPECT_EQ(runGroups({group}), DownloadStatus::Error);
+                for (auto it = before.begin(); it != before.end(); ++it)
+                    EXPECT_EQ(read(folder + "/" + it.key()), it.value()) << it.key().toStdString();
+                const QStringList reasons = m_progress.events.filter(QLatin1String(c.reason));
+                EXPECT_EQ(reasons.size(), 1) << m_progress.events.join("\n").toStdString();
+                EXPECT_FALSE(m_log.filter(QLatin1String(c.reason)).isEmpty());
+                MessageWalker model(&m_pages, 0, 0, false, &m_options, {}, "member", group);
+                EXPECT_EQ(model.readLastMessage(), 2);
+            }
+        }
+    }
+}
+
+TEST_F(MessageWorkerTest, AFullDiskEndsTheGroupAndKeepsTheStoredMessages)
+{
+    addGroup(m_pages, "full", chain(1, 3));
+    ASSERT_EQ(runGroups({"full"}), DownloadStatus::Completed);
+    const QString first = m_root.path() + "/Messages/full/0000001.html";
+    const QByteArray stored = read(first);
     m_progress = RecordingProgress();
-    EXPECT_EQ(runGroups({"nosource"}), DownloadStatus::Completed);
-    EXPECT_EQ(read(second), stored);
+    {
+        const FileSizeLimit full(64); // no message fits any more
+        EXPECT_EQ(runGroups({"full"}), DownloadStatus::Error);
+    }
+    EXPECT_EQ(read(first), stored);
+    EXPECT_EQ(files("full"), QStringList({"0000001.html", "0000002.html", "0000003.html"}));
+    EXPECT_FALSE(m_progress.events.filter("Message 1 could not be saved: cannot write " + first).isEmpty())
+        << m_progress.events.join("\n").toStdString();
+}
+
+// The walk tries the next number when the first page links nowhere; a failed fetch
+// there ends the group like any other, and the record stays before it.
+TEST_F(MessageWorkerTest, TheRecordNeverPassesAMessageThatWasNotFetched)
+{
+    QList<CannedMessage> messages = chain(1, 4);
+    messages[0].links.clear();
+    addGroup(m_pages, "probe", messages);
+    m_pages.failures[messageAddress("probe", 2, false)] = "HTTP 503";
+    EXPECT_EQ(runGroups({"probe"}), DownloadStatus::Error);
+    EXPECT_EQ(files("probe"), QStringList({"0000001.html"}));
+    EXPECT_EQ(requests(messageAddress("probe", 3, false)), 0);
+    MessageWalker model(&m_pages, 0, 0, false, &m_options, {}, "member", "probe");
+    EXPECT_EQ(model.readLastMessage(), 1);
+}
+
+TEST_F(MessageWorkerTest, SavedCountsEachFileOnce)
+{
+    // The page links to itself, so the service is asked for it again before the walk goes on.
+    QList<CannedMessage> messages = chain(1, 3);
+    messages[1].extra = "<a href=\"http://groups.yahoo.com/group/twice/message/2\">again</a>";
+    addGroup(m_pages, "twice", messages);
+    EXPECT_EQ(runGroups({"twice"}), DownloadStatus::Completed);
+    EXPECT_GE(requests(messageAddress("twice", 2, false)), 2);
+    EXPECT_TRUE(m_progress.events.contains(QStringLiteral("GroupRow 0 Completed First=1 Last=3 Current=3 Saved=3")))
+        << m_progress.events.join("\n").toStdString();
 }
 
 TEST_F(MessageWorkerTest, GrabsGroupNamesAndAddresses)
