@@ -20,4 +20,23 @@ void setLogSink(LogSink sink)
     installedSink() = std::move(sink);
 }
 
+static LogSink &installedNoticeSink()
+{
+    static LogSink sink;
+    return sink;
+}
+
+void notice(const QString &text)
+{
+    log(text);
+    const LogSink &sink = installedNoticeSink();
+    if (sink)
+        sink(text);
+}
+
+void setNoticeSink(LogSink sink)
+{
+    installedNoticeSink() = std::move(sink);
+}
+
 } // namespace brindle

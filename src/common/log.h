@@ -17,4 +17,10 @@ using LogSink = std::function<void(const QString &text)>;
 // thread logs, e.g. at start-up.
 void setLogSink(LogSink sink);
 
+// Something the user must hear of at once, not only in the log (a damaged settings
+// store moved aside, say): written to the log and handed to the notice sink, which
+// the front end installs (brindle-cli prints it on stderr). Thread-safe.
+void notice(const QString &text);
+void setNoticeSink(LogSink sink);
+
 } // namespace brindle

@@ -1,6 +1,7 @@
 #include "app/cli/cli_arguments.h"
 
 #include "common/text_utils.h"
+#include "site/model/site_addresses.h"
 
 #include <QCommandLineParser>
 
@@ -130,8 +131,12 @@ CliParse parseCliArguments(const QStringList &arguments, const QString &pacingFr
     if (run.section != QStringLiteral("messages"))
         return error(QStringLiteral("--section: only \"messages\" is available"));
     for (const QString &name : parser.values(group)) {
-        if (!trim(name).isEmpty())
-            run.groups.append(trim(name));
+        const QString trimmed = trim(name);
+        if (trimmed.isEmpty())
+            continue;
+        if (!isGroupName(trimmed))
+            return error(QStringLiteral("--group: \"%1\" is not a group name (letters, digits, \"_\", \"-\" and \".\")").arg(trimmed));
+        run.groups.append(trimmed);
     }
     if (run.groups.isEmpty())
         return error(QStringLiteral("--group: give at least one group"));
@@ -146,6 +151,8 @@ CliParse parseCliArguments(const QStringList &arguments, const QString &pacingFr
         return error(QStringLiteral("--from: not a message number: ") + parser.value(from));
     if (parser.isSet(to) && !readNumber(parser.value(to), run.to))
         return error(QStringLiteral("--to: not a message number: ") + parser.value(to));
+    if (run.from > 0 && run.to > 0 && run.from > run.to)
+        return error(QStringLiteral("--from %1 is after --to %2: no message lies between them").arg(run.from).arg(run.to));
     run.debug = parser.isSet(debug);
     const QString pacingText = parser.isSet(pacing) ? parser.value(pacing) : pacingFromEnvironment;
     if (!pacingText.isEmpty() && !readPacing(pacingText, run.pacing))

@@ -3,6 +3,7 @@
 
 #include "app/cli/cli_arguments.h"
 #include "app/cli/progress_printer.h"
+#include "common/log.h"
 #include "common/pacing.h"
 #include "common/text_utils.h"
 #include "engine/messages/message_worker.h"
@@ -23,20 +24,48 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace {
 
-// The browser engine runs without a display and without background traffic.
-void prepareHeadlessEnvironment()
+// The browser engine runs without a display and without background traffic. Its
+// own reports (start-up, sandbox, the toolkit's warnings) are for --debug runs only.
+void prepareHeadlessEnvironment(bool debug)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The engine's start-up report is noise on a terminal.
-    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
-        qputenv("QT_LOGGING_RULES", "qt.webenginecontext.info=false");
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --disable-background-networking --disable-component-update");
+    if (!debug) {
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --log-level=3");
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
+            if (type == QtFatalMsg)
+                std::fprintf(stderr, "brindle-cli: %s\n", message.toLocal8Bit().constData());
+        });
+    }
     brindle::prepareBrowserEnvironment();
+}
+
+bool debugAsked(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--debug") == 0)
+            return true;
+    }
+    return false;
+}
+
+// A terminal gets one progress line drawn in place; a file or a pipe a line per event.
+brindle::ProgressPrinter::Output outputKind(int &width)
+{
+    width = 80;
+    winsize size {};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+        width = size.ws_col;
+    return ::isatty(STDOUT_FILENO) ? brindle::ProgressPrinter::Output::Terminal : brindle::ProgressPrinter::Output::Lines;
 }
 
 std::atomic<brindle::SectionWorker *> g_runningWorker{nullptr};
@@ -66,10 +95,11 @@ brindle::SectionWorker::Setup makeSetup(const brindle::CliRun &run, brindle::Dow
 int main(int argc, char **argv)
 {
     using namespace brindle;
-    prepareHeadlessEnvironment();
+    prepareHeadlessEnvironment(debugAsked(argc, argv));
     QApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
+    setNoticeSink([&err](const QString &text) { err << "brindle-cli: " << text << Qt::endl; });
 
     const CliParse parse = parseCliArguments(app.arguments(), qEnvironmentVariable("BRINDLE_PACING"));
     if (parse.outcome == CliParse::Outcome::Help) {
@@ -96,7 +126,9 @@ int main(int argc, char **argv)
     QtDispatcher dispatcher;
     BrowserPageAccess pages(retrieval, dispatcher);
     QtSoundPlayer sound;
-    ProgressPrinter printer(run.groups, out);
+    int width = 80;
+    const ProgressPrinter::Output output = outputKind(width);
+    ProgressPrinter printer(run.groups, out, output, width);
     printer.setOnRunEnded([&app] { app.quit(); });
 
     SectionWorker::Services services;

@@ -4,24 +4,80 @@
 
 namespace brindle {
 
-ProgressPrinter::ProgressPrinter(QStringList groups, QTextStream &out)
+ProgressPrinter::ProgressPrinter(QStringList groups, QTextStream &out, Output output, int width)
     : m_out(out)
+    , m_output(output)
+    , m_width(std::max(width, 20))
 {
     for (const QString &group : groups)
         m_rows.append(Row{group, false, DownloadStatus::Waiting, {}});
 }
 
-void ProgressPrinter::groupText(const QString &text, int)
+bool ProgressPrinter::isProgressText(const QString &text)
 {
-    m_out << "== " << text << Qt::endl;
+    static const QStringList starts = {
+        QStringLiteral("Downloading "), QStringLiteral("Checking Group"), QStringLiteral("Getting "),
+        QStringLiteral("Waiting "),     QStringLiteral("Completed "),     QStringLiteral("Finished "),
+    };
+    return std::any_of(starts.begin(), starts.end(), [&](const QString &start) { return text.startsWith(start); });
 }
 
-void ProgressPrinter::itemText(const QString &text, int)
+QString ProgressPrinter::bar(int minimum, int maximum, int position, int cells)
 {
+    if (maximum <= minimum)
+        return {};
+    const double done = std::clamp(double(position - minimum + 1) / double(maximum - minimum + 1), 0.0, 1.0);
+    const int filled = int(done * cells + 0.5);
+    return QStringLiteral("[%1%2] %3%").arg(QString(filled, QLatin1Char('#')), QString(cells - filled, QLatin1Char('-')))
+        .arg(int(done * 100), 3);
+}
+
+void ProgressPrinter::printLine(const QString &line)
+{
+    clearProgress();
+    m_out << line << Qt::endl;
+    drawProgress();
+}
+
+void ProgressPrinter::clearProgress()
+{
+    if (m_progressShown)
+        m_out << "\r\x1b[K";
+    m_progressShown = false;
+}
+
+void ProgressPrinter::drawProgress()
+{
+    if (m_output != Output::Terminal || m_progressText.isEmpty())
+        return;
+    const QString meter = bar(m_itemMinimum, m_itemMaximum, m_itemPosition);
+    QString line = QStringLiteral("   ") + m_progressText.simplified();
+    const int room = m_width - 1 - int(meter.size()) - 2;
+    if (line.size() > room)
+        line = line.left(std::max(room, 0));
+    m_out << "\r" << line << (meter.isEmpty() ? QString() : QStringLiteral("  ") + meter) << "\x1b[K";
+    m_out.flush();
+    m_progressShown = true;
+}
+
+void ProgressPrinter::groupText(const QString &text, int)
+{
+    printLine(QStringLiteral("== ") + text);
+}
+
+void ProgressPrinter::itemText(const QString &text, int position)
+{
+    if (m_output == Output::Terminal && isProgressText(text)) {
+        m_progressText = text;
+        m_itemPosition = position;
+        clearProgress();
+        drawProgress();
+        return;
+    }
     if (text == m_lastItemText)
         return;
     m_lastItemText = text;
-    m_out << "   " << text << Qt::endl;
+    printLine(QStringLiteral("   ") + text);
 }
 
 void ProgressPrinter::groupRange(int, int)
@@ -30,12 +86,16 @@ void ProgressPrinter::groupRange(int, int)
 
 void ProgressPrinter::itemRange(int minimum, int maximum)
 {
-    m_out << "   items " << minimum << " to " << maximum << Qt::endl;
+    m_itemMinimum = minimum;
+    m_itemMaximum = maximum;
+    if (m_output == Output::Lines)
+        m_out << "   items " << minimum << " to " << maximum << Qt::endl;
 }
 
 void ProgressPrinter::itemReset()
 {
     m_lastItemText.clear();
+    m_itemMinimum = m_itemMaximum = m_itemPosition = 0;
 }
 
 void ProgressPrinter::groupRow(int groupIndex, DownloadStatus status, const RowCounters &counters)
@@ -55,13 +115,16 @@ void ProgressPrinter::groupRow(int groupIndex, DownloadStatus status, const RowC
         else
             it->value = counter.value;
     }
+    if (status != DownloadStatus::Starting && status != DownloadStatus::Downloading)
+        m_progressText.clear(); // the group is over: its progress line goes
     if (changed)
-        m_out << "   [" << row.group << "] " << statusText(status) << Qt::endl;
+        printLine(QStringLiteral("   [") + row.group + QStringLiteral("] ") + statusText(status));
 }
 
 void ProgressPrinter::runEnded()
 {
-    m_out << "Run ended." << Qt::endl;
+    m_progressText.clear();
+    printLine(QStringLiteral("Run ended."));
     if (m_onRunEnded)
         m_onRunEnded();
 }

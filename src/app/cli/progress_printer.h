@@ -10,11 +10,15 @@
 
 namespace brindle {
 
-// Shows a run's progress events as lines of text and keeps each group's last row
-// for the final table.
+// Shows a run's progress events as text and keeps each group's last row for the
+// final table. On a terminal the item progress is one line that is redrawn in place
+// (the text, a bar and the share done); group lines, status changes and notes stay
+// on lines of their own. Otherwise (a file, a pipe) every event is a line.
 class ProgressPrinter final : public ProgressEvents {
 public:
-    ProgressPrinter(QStringList groups, QTextStream &out);
+    enum class Output { Lines, Terminal };
+
+    ProgressPrinter(QStringList groups, QTextStream &out, Output output = Output::Lines, int width = 80);
 
     void groupText(const QString &text, int position) override;
     void itemText(const QString &text, int position) override;
@@ -32,6 +36,12 @@ public:
     // True when every group ended Completed or Ok.
     bool allGroupsSucceeded() const;
 
+    // Texts that only say how far a run has come ("Downloading ...", "Checking ...");
+    // every other item text is worth a line of its own (a failure, a note).
+    static bool isProgressText(const QString &text);
+    // "[#####-----]  50%" for position in minimum..maximum; empty without a range.
+    static QString bar(int minimum, int maximum, int position, int cells = 20);
+
 private:
     struct Row {
         QString group;
@@ -40,9 +50,21 @@ private:
         RowCounters counters;
     };
 
+    // A line that stays; on a terminal the progress line is cleared first and redrawn after.
+    void printLine(const QString &line);
+    void drawProgress();
+    void clearProgress();
+
     QList<Row> m_rows;
     QTextStream &m_out;
+    Output m_output;
+    int m_width;
     QString m_lastItemText;
+    QString m_progressText;
+    int m_itemMinimum = 0;
+    int m_itemMaximum = 0;
+    int m_itemPosition = 0;
+    bool m_progressShown = false;
     std::function<void()> m_onRunEnded;
 };
 

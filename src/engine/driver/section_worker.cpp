@@ -4,6 +4,7 @@
 #include "common/text_utils.h"
 #include "platform/dispatcher/dispatcher.h"
 #include "platform/sound/sound_player.h"
+#include "site/model/site_addresses.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -103,6 +104,14 @@ void SectionWorker::runGroups()
         groupText(QStringLiteral("Downloading From Group - %1 (%2 of %3)").arg(group).arg(i + 1).arg(count), i);
         groupRow(i, DownloadStatus::Starting);
         itemText(QStringLiteral("Checking Group - %1").arg(group), 0);
+        if (!isGroupName(group)) {
+            // Never put anything else into an address.
+            const QString reason = QStringLiteral("Not a group name: \"%1\"").arg(group);
+            log(reason);
+            itemText(reason, 0);
+            groupRow(i, DownloadStatus::Error);
+            continue;
+        }
         if (!prepareLogin()) {
             groupRow(i, DownloadStatus::Error);
             continue;
@@ -216,10 +225,13 @@ void SectionWorker::playErrorSound()
 
 void SectionWorker::playSound(const QString &file)
 {
-    if (!m_services.sound || !m_setup.options->enableSoundEvents || !QFileInfo::exists(file))
+    if (!m_services.sound || !m_setup.options->enableSoundEvents)
         return;
     SoundPlayer *sound = m_services.sound;
-    inMainThread([sound, &file] { sound->playToEnd(file); });
+    SoundOutcome outcome = SoundOutcome::Missing;
+    inMainThread([sound, &file, &outcome] { outcome = sound->playToEnd(file); });
+    if (outcome != SoundOutcome::Played && outcome != SoundOutcome::NoDevice)
+        log(QStringLiteral("Sound not played: %1: %2").arg(file, describe(outcome)));
 }
 
 void SectionWorker::groupText(const QString &text, int position)

@@ -70,7 +70,9 @@ Outcome configure(sqlite3 *db, QString *why)
         *why = sqliteError(db);
         return Outcome::Damaged;
     }
-    sqliteExec(db, "PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON");
+    // FULL: a write is on the disk when it returns, as Registry promises; settings
+    // are written seldom enough for the cost not to matter.
+    sqliteExec(db, "PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON");
     if (!sqlite3_db_readonly(db, "main") && !RegistryTables::createSchema(db)) {
         *why = sqliteError(db);
         return classify(sqlite3_errcode(db));
@@ -195,14 +197,14 @@ RegistryConnection openRegistryFile(const QString &path)
         if (aside.isEmpty()) {
             outcome = Outcome::Failed;
         } else {
-            log(QStringLiteral("Settings store %1 is damaged (%2); moved it to %3 and started a new one").arg(path, why, aside));
+            notice(QStringLiteral("Settings store %1 is damaged (%2); moved it to %3 and started a new one").arg(path, why, aside));
             outcome = tryOpen(path, &db, &why);
             if (outcome == Outcome::Ok)
                 log(QStringLiteral("Recovered %1 values from %2").arg(salvage(aside, db)).arg(aside));
         }
     }
     if (outcome != Outcome::Ok) {
-        log(QStringLiteral("Settings store %1 cannot be used (%2); settings are kept in memory until the program ends").arg(path, why));
+        notice(QStringLiteral("Settings store %1 cannot be used (%2); settings are kept in memory until the program ends").arg(path, why));
         return {openInMemory(), false};
     }
     return {db, true};

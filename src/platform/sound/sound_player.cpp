@@ -2,6 +2,7 @@
 
 #include <QAudioDevice>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QMediaDevices>
 #include <QSoundEffect>
@@ -35,13 +36,22 @@ static bool waitUntil(QSoundEffect &effect, const std::function<bool()> &done, i
     return done();
 }
 
-void QtSoundPlayer::playToEnd(const QString &file)
+bool looksLikeWav(const QByteArray &start)
+{
+    return start.size() >= 12 && start.startsWith("RIFF") && start.mid(8, 4) == "WAVE";
+}
+
+SoundOutcome QtSoundPlayer::playToEnd(const QString &file)
 {
     const QFileInfo info(file);
     if (file.isEmpty() || !info.isFile() || !info.isReadable())
-        return;
+        return SoundOutcome::Missing;
+    QFile wav(file);
+    if (!wav.open(QIODevice::ReadOnly) || !looksLikeWav(wav.read(12)))
+        return SoundOutcome::Damaged;
+    wav.close();
     if (QMediaDevices::defaultAudioOutput().isNull())
-        return;
+        return SoundOutcome::NoDevice;
 
     QSoundEffect effect;
     effect.setSource(QUrl::fromLocalFile(info.absoluteFilePath()));
@@ -49,12 +59,13 @@ void QtSoundPlayer::playToEnd(const QString &file)
         return effect.status() == QSoundEffect::Ready || effect.status() == QSoundEffect::Error;
     }, kLoadLimitMs);
     if (!loaded || effect.status() != QSoundEffect::Ready)
-        return;
+        return effect.status() == QSoundEffect::Error ? SoundOutcome::Damaged : SoundOutcome::Failed;
 
     effect.play();
     if (!waitUntil(effect, [&] { return effect.isPlaying() || effect.status() == QSoundEffect::Error; }, kLoadLimitMs))
-        return;
-    waitUntil(effect, [&] { return !effect.isPlaying(); }, kPlayLimitMs);
+        return SoundOutcome::Failed;
+    return waitUntil(effect, [&] { return !effect.isPlaying(); }, kPlayLimitMs) ? SoundOutcome::Played
+                                                                               : SoundOutcome::Failed;
 }
 
 } // namespace brindle

@@ -2,9 +2,16 @@
 
 #include "common/text_utils.h"
 
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace brindle {
+
+bool isGroupName(const QString &text)
+{
+    static const QRegularExpression name(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_.-]*$"));
+    return text.size() <= 200 && name.match(text).hasMatch();
+}
 
 namespace {
 

@@ -10,6 +10,11 @@ namespace brindle {
 // in the original (full Unicode upper-casing may change the length).
 QString asciiUpper(const QString &text);
 
+// Whether text can be a group's short name as the service spells it in its addresses:
+// letters, digits, "_", "-" and ".", not starting with "." or "-". Nothing else may
+// be put into an address as a group.
+bool isGroupName(const QString &text);
+
 // Whether the address starts with "http://" or "https://" (without regard to case).
 bool isAbsoluteHttp(const QString &address);
 

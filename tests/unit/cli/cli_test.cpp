@@ -58,9 +58,25 @@ TEST(CliArguments, HelpAndErrors)
         {"download", "--section", "messages", "--group", "g", "--to", "-3"},
         {"download", "--section", "messages", "--group", "g", "--pacing", "-1"},
         {"download", "--section", "messages", "--group", "g", "--bogus"},
+        // Only group names reach an address.
+        {"download", "--section", "messages", "--group", "../../etc"},
+        {"download", "--section", "messages", "--group", "a/b"},
+        {"download", "--section", "messages", "--group", "g?x=1"},
+        {"download", "--section", "messages", "--group", "caf\u00e9"},
+        {"download", "--section", "messages", "--group", ".hidden"},
+        // No message lies between them.
+        {"download", "--section", "messages", "--group", "g", "--from", "10", "--to", "5"},
     };
-    for (const QStringList &words : bad)
-        EXPECT_EQ(parse(words).outcome, CliParse::Outcome::Error) << words.join(' ').toStdString();
+    for (const QStringList &words : bad) {
+        const CliParse p = parse(words);
+        EXPECT_EQ(p.outcome, CliParse::Outcome::Error) << words.join(' ').toStdString();
+        EXPECT_FALSE(p.text.isEmpty());
+    }
+    EXPECT_TRUE(parse({"download", "--section", "messages", "--group", "../../etc"}).text.contains("not a group name"));
+    for (const char *name : {"VintageRadio", "cocina-latina", "Night_Owls.2", "1984"})
+        EXPECT_EQ(parse({"download", "--section", "messages", "--group", name}).outcome, CliParse::Outcome::Run) << name;
+    EXPECT_EQ(parse({"download", "--section", "messages", "--group", "g", "--from", "5", "--to", "5"}).outcome,
+              CliParse::Outcome::Run);
 }
 
 TEST(CliArguments, FormatNames)
@@ -93,6 +109,58 @@ TEST(ProgressPrinter, TableAndOutcome)
     EXPECT_TRUE(text.contains("[alpha] Completed"));
     EXPECT_TRUE(text.contains(QRegularExpression("alpha +Completed +1 +3 +3")));
     EXPECT_TRUE(text.contains(QRegularExpression("\\nbeta +Ok *\\n")));
+}
+
+// On a terminal the item progress is one line drawn over and over; notes and group
+// lines stay, and the bar follows the item range.
+TEST(ProgressPrinter, TerminalDrawsOneProgressLine)
+{
+    QString text;
+    QTextStream out(&text);
+    ProgressPrinter printer({"alpha"}, out, ProgressPrinter::Output::Terminal, 100);
+    printer.groupText("Downloading From Group - alpha (1 of 1)", 0);
+    printer.itemRange(1, 4);
+    for (int n = 1; n <= 4; ++n)
+        printer.itemText(QStringLiteral("Downloading Message %1  of 4").arg(n), n);
+    printer.itemText("Message 3 could not be saved: cannot write /x/0000003.html: No space left on device", 3);
+    printer.groupRow(0, DownloadStatus::Error, {{"Saved", 2}});
+    printer.runEnded();
+    out.flush();
+
+    const QStringList lines = text.split('\n');
+    // A progress drawing is never ended by a line break: the next one draws over it,
+    // and a line that stays clears it first.
+    EXPECT_FALSE(text.contains("%\x1b[K\n")) << text.toStdString();
+    EXPECT_EQ(text.count("\r\x1b[K   Message 3 could not be saved"), 1) << text.toStdString();
+    EXPECT_TRUE(text.contains("\r   Downloading Message 4 of 4  [####################] 100%\x1b[K"));
+    EXPECT_TRUE(text.contains("\r   Downloading Message 2 of 4  [##########----------]  50%\x1b[K"));
+    EXPECT_TRUE(text.contains("   [alpha] Error\n"));
+    EXPECT_FALSE(text.contains("items 1 to 4"));
+    EXPECT_TRUE(text.endsWith("Run ended.\n"));
+    for (const QString &line : lines)
+        EXPECT_LE(line.section('\r', -1).size(), 100 + 3) << line.toStdString();
+
+    // Piped into a file, every event is a line as before.
+    QString piped;
+    QTextStream pipeOut(&piped);
+    ProgressPrinter lines2({"alpha"}, pipeOut);
+    lines2.itemRange(1, 2);
+    lines2.itemText("Downloading Message 1  of 2", 1);
+    lines2.itemText("Downloading Message 2  of 2", 2);
+    pipeOut.flush();
+    EXPECT_EQ(piped, "   items 1 to 2\n   Downloading Message 1  of 2\n   Downloading Message 2  of 2\n");
+    EXPECT_FALSE(piped.contains('\r'));
+}
+
+TEST(ProgressPrinter, BarAndProgressTexts)
+{
+    EXPECT_EQ(ProgressPrinter::bar(1, 4, 1, 4), "[#---]  25%");
+    EXPECT_EQ(ProgressPrinter::bar(1, 4, 9, 4), "[####] 100%");
+    EXPECT_EQ(ProgressPrinter::bar(0, 0, 0, 4), "");
+    EXPECT_TRUE(ProgressPrinter::isProgressText("Downloading Message 3  of 9"));
+    EXPECT_TRUE(ProgressPrinter::isProgressText("Checking Group - alpha"));
+    EXPECT_FALSE(ProgressPrinter::isProgressText("Message 3 could not be fetched: HTTP 500"));
+    EXPECT_FALSE(ProgressPrinter::isProgressText("Not a group name: \"a/b\""));
 }
 
 } // namespace

@@ -106,7 +106,12 @@ public:
 class RecordingSound : public SoundPlayer {
 public:
     QStringList played;
-    void playToEnd(const QString &file) override { played.append(file); }
+    SoundOutcome playToEnd(const QString &file) override
+    {
+        played.append(file);
+        return outcome;
+    }
+    SoundOutcome outcome = SoundOutcome::Played;
 };
 
 } // namespace brindle::test

@@ -5,6 +5,7 @@
 #include "common/log.h"
 #include "engine_fakes.h"
 #include "qt_print.h"
+#include "support/log_capture.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -133,6 +134,32 @@ TEST_F(SectionWorkerTest, GroupStartEventsInOrder)
     EXPECT_EQ(m_pages.requests, QStringList({homeOf("g1"), workOf("g1")}));
     // Sounds are off by default.
     EXPECT_TRUE(m_sound.played.isEmpty());
+}
+
+TEST_F(SectionWorkerTest, ASoundThatCannotBePlayedIsReported)
+{
+    m_options.enableSoundEvents = true;
+    for (const SoundOutcome outcome : {SoundOutcome::Missing, SoundOutcome::Damaged, SoundOutcome::NoDevice}) {
+        test::LogCapture captured;
+        m_sound.outcome = outcome;
+        make({})->runHere();
+        const QString line = QStringLiteral("Sound not played: %1: %2").arg(m_options.successWaveFile, describe(outcome));
+        // A machine without audio has nothing wrong with it; the other two are faults of the file.
+        EXPECT_EQ(captured.count(line), outcome == SoundOutcome::NoDevice ? 0 : 1) << captured.text().toStdString();
+    }
+}
+
+TEST_F(SectionWorkerTest, OnlyGroupNamesReachAnAddress)
+{
+    test::LogCapture captured;
+    auto worker = make({"../../etc", "g1", "a/b?x"});
+    worker->runHere();
+    EXPECT_EQ(m_progress.lastStatus.value(0), DownloadStatus::Error);
+    EXPECT_EQ(m_progress.lastStatus.value(1), DownloadStatus::Completed);
+    EXPECT_EQ(m_progress.lastStatus.value(2), DownloadStatus::Error);
+    EXPECT_EQ(m_pages.requests, QStringList({homeOf("g1"), workOf("g1")}));
+    EXPECT_EQ(captured.count("Not a group name: \"../../etc\""), 1);
+    EXPECT_TRUE(m_progress.events.contains("ItemText Not a group name: \"a/b?x\" @0"));
 }
 
 TEST_F(SectionWorkerTest, StopAllDuringSecondOfFiveGroups)

@@ -27,25 +27,32 @@ QByteArray silentWav()
 }
 
 // Whatever the file and whether or not the machine has an audio device, the call
-// comes back (the test's time limit catches a hang) and nothing is thrown.
-TEST(QtSoundPlayer, ReturnsForMissingBrokenAndValidFiles)
+// comes back (the test's time limit catches a hang) and says what became of it.
+TEST(QtSoundPlayer, ReportsMissingDamagedAndPlayedFiles)
 {
     QTemporaryDir dir;
     const QString broken = dir.path() + "/broken.wav";
+    const QString text = dir.path() + "/text.wav";
     const QString valid = dir.path() + "/ok.wav";
     QFile(broken).open(QIODevice::WriteOnly);
+    QFile textFile(text);
+    ASSERT_TRUE(textFile.open(QIODevice::WriteOnly));
+    textFile.write("this is no sound at all, just words");
+    textFile.close();
     QFile file(valid);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(silentWav());
     file.close();
 
     QtSoundPlayer player;
-    player.playToEnd(QString());
-    player.playToEnd(dir.path() + "/missing.wav");
-    player.playToEnd(dir.path());
-    player.playToEnd(broken);
-    player.playToEnd(valid);
-    SUCCEED();
+    EXPECT_EQ(player.playToEnd(QString()), SoundOutcome::Missing);
+    EXPECT_EQ(player.playToEnd(dir.path() + "/missing.wav"), SoundOutcome::Missing);
+    EXPECT_EQ(player.playToEnd(dir.path()), SoundOutcome::Missing);
+    EXPECT_EQ(player.playToEnd(broken), SoundOutcome::Damaged);
+    EXPECT_EQ(player.playToEnd(text), SoundOutcome::Damaged);
+    const SoundOutcome played = player.playToEnd(valid);
+    EXPECT_TRUE(played == SoundOutcome::Played || played == SoundOutcome::NoDevice) << describe(played).toStdString();
+    EXPECT_TRUE(looksLikeWav(silentWav()));
 }
 
 } // namespace
