@@ -50,7 +50,8 @@ void SectionWorker::runHere()
     try {
         if (m_services.progress)
             inMainThread([this] { m_services.progress->runEnded(); });
-    } catch (...) {
+    } catch (const std::exception &e) {
+        log(QStringLiteral("The end of the run could not be shown: ") + QString::fromLocal8Bit(e.what()));
     }
     m_finished.store(true);
 }
@@ -71,17 +72,23 @@ void SectionWorker::execute()
 {
     if (m_setup.contextOnly)
         return;
+    // A fault the sections did not handle ends the run; the run-end handler still runs.
+    QString fault;
     try {
         runGroups();
         endRun();
+        return;
+    } catch (const std::exception &e) {
+        fault = QString::fromLocal8Bit(e.what());
     } catch (...) {
-        // A fault the sections did not handle ends the run; the run-end handler still runs.
-        log(QStringLiteral("Download run ended by an unexpected error"));
-        try {
-            if (m_currentGroup >= 0)
-                groupRow(m_currentGroup, DownloadStatus::Error, {});
-        } catch (...) {
-        }
+        fault = QStringLiteral("an error of unknown kind");
+    }
+    log(QStringLiteral("Download run ended by an unexpected error: ") + fault);
+    try {
+        if (m_currentGroup >= 0)
+            groupRow(m_currentGroup, DownloadStatus::Error, {});
+    } catch (const std::exception &e) {
+        log(QStringLiteral("The group's row could not be updated: ") + QString::fromLocal8Bit(e.what()));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/http/http_client.h"
 
 #include "platform/http/curl_transfer.h"
+#include "common/version.h"
 #include "platform/files/atomic_file.h"
 
 #include <QList>
@@ -77,7 +78,7 @@ bool HttpClient::Impl::run(const QString &url, const QString &target)
     received = 0;
     answerStarted = declined = false;
 
-    transfer = std::make_unique<CurlTransfer>(QByteArray(UserAgent), timeoutMs, referrer);
+    transfer = std::make_unique<CurlTransfer>(HttpClient::userAgent(), timeoutMs, referrer);
     if (!transfer->handle())
         return fail(ENOMEM);
     if (!transfer->setUrl(url))
@@ -160,6 +161,11 @@ bool HttpClient::Impl::fail(int code)
     part.reset(); // removes an unfinished part file
     error = code;
     return code == 0;
+}
+
+QByteArray HttpClient::userAgent()
+{
+    return QByteArrayLiteral("Brindle/") + kProgramVersion;
 }
 
 HttpClient::HttpClient()

@@ -13,7 +13,7 @@ namespace brindle {
 // thread; one client is not to be shared between threads.
 //
 // Every request is a plain HTTP/1.1 GET with no headers of the program's own beyond
-// the referrer, the user agent "Brindle/4.3" and the matching cookies. Redirects are
+// the referrer, the user agent "Brindle/" + the program's version and the matching cookies. Redirects are
 // followed (up to 10); status and headers reported are those of the final answer. The
 // proxy comes from the http_proxy, https_proxy and no_proxy environment variables.
 //
@@ -29,7 +29,7 @@ namespace brindle {
 //                          creating or writing the local file)
 class HttpClient {
 public:
-    static constexpr const char UserAgent[] = "Brindle/4.3";
+    static QByteArray userAgent(); // "Brindle/4.3"
 
     // Called with the final answer's status before its body is read (for an empty body,
     // when the answer is complete). Return false to decline the body: the request then

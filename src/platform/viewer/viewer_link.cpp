@@ -1,5 +1,7 @@
 #include "platform/viewer/viewer_link.h"
 
+#include "common/log.h"
+
 #include "common/app_folders.h"
 #include "common/pacing.h"
 #include "platform/processes/processes.h"
@@ -144,8 +146,9 @@ void ViewerLink::sendToViewer(const QString &text)
         }
         if (socket)
             deliver(*socket, viewerMessage(text));
-    } catch (...) {
+    } catch (const std::exception &e) {
         // The viewer is an aid; it never disturbs a download.
+        log(QStringLiteral("The picture viewer could not be reached: ") + QString::fromLocal8Bit(e.what()));
     }
 }
 

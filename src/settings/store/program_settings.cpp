@@ -1,5 +1,7 @@
 #include "settings/store/program_settings.h"
 
+#include "common/version.h"
+
 #include "platform/registry/registry.h"
 #include "settings/store/scrambler.h"
 #include "settings/store/settings_store.h"
@@ -50,7 +52,7 @@ bool readSwitch(const QString &path)
 
 QString programVersionText()
 {
-    return QStringLiteral("4.3");
+    return QString::fromLatin1(kProgramVersion);
 }
 
 bool updateStartValue()

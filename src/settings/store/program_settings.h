@@ -11,7 +11,7 @@ namespace brindle {
 // "GrabbedGroups" and "GrabbedURLs" keys.
 
 // The program's version as recorded in StartValue.
-QString programVersionText(); // "4.3"
+QString programVersionText(); // the program's version, e.g. "4.3"
 // Writes StartValue when it differs from the program's version; true when it wrote.
 bool updateStartValue();
 

@@ -15,6 +15,10 @@ inline constexpr std::uint16_t kPasswordScrambleKey = 7319;
 // gives c = b xor (high byte of k), then k = ((c + k) * 52845 + 22719) mod 65536.
 // Unscramble runs the same with the scrambled bytes, so
 // unscramble(scramble(t, k), k) == t. A scrambled form may contain zero bytes.
+//
+// Scrambling hides stored credentials from a casual look at the settings store; it
+// does not protect them. Anyone who can read the store (mode 0600, the user alone)
+// can unscramble them with the two keys above.
 QByteArray scramble(const QByteArray &text, std::uint16_t key);
 QByteArray unscramble(const QByteArray &data, std::uint16_t key);
 

@@ -157,7 +157,8 @@ TEST_F(HttpClientTest, SendsOnlyReferrerAgentAndWhatHttpNeeds)
     ASSERT_TRUE(client.get(m_server.url(QStringLiteral("/echo"))));
     const QByteArray echo = client.body();
     EXPECT_EQ(echoedHeader(echo, QStringLiteral("Referer")), referrer);
-    EXPECT_EQ(echoedHeader(echo, QStringLiteral("User-Agent")), QStringLiteral("Brindle/4.3"));
+    EXPECT_EQ(echoedHeader(echo, QStringLiteral("User-Agent")), QString::fromLatin1(HttpClient::userAgent()));
+    EXPECT_TRUE(HttpClient::userAgent().startsWith("Brindle/"));
     for (const QByteArray &line : echo.split('\n')) {
         if (line.isEmpty() || line.startsWith("path: "))
             continue;

@@ -161,7 +161,8 @@ TEST_F(SettingsTest, DLModeMapsToSections)
 TEST_F(SettingsTest, SimpleNamedValues)
 {
     EXPECT_TRUE(updateStartValue());
-    EXPECT_EQ(readSetting(QStringLiteral("StartValue")), QStringLiteral("4.3"));
+    EXPECT_EQ(readSetting(QStringLiteral("StartValue")), programVersionText());
+    EXPECT_FALSE(programVersionText().isEmpty());
     EXPECT_FALSE(updateStartValue());
     writeSetting(QStringLiteral("StartValue"), QStringLiteral("4.2"));
     EXPECT_TRUE(updateStartValue());
