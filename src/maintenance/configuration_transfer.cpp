@@ -14,7 +14,13 @@
 #include <QPromise>
 #include <QThread>
 
+#include <cerrno>
+#include <cstring>
 #include <exception>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <memory>
 
 namespace brindle {
@@ -27,6 +33,31 @@ constexpr qint64 kLargestRegFile = 64 * 1024 * 1024;
 SafePath regFilePath(const QString &folder)
 {
     return SafePath::below(folder, {QString::fromLatin1(kRegistryExportFileName)});
+}
+
+// The export file's bytes. Opened without following a link and without blocking,
+// so a pipe or a device in its place is refused instead of waited on.
+std::optional<QByteArray> readRegFile(const QString &path, QString &error)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = QStringLiteral("cannot read %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return std::nullopt;
+    }
+    QFile file;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        error = QStringLiteral("%1 is not a plain file").arg(path);
+    else if (info.st_size > kLargestRegFile)
+        error = QStringLiteral("%1 is larger than %2 MB; it is not a configuration export").arg(path).arg(kLargestRegFile / (1024 * 1024));
+    else if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+    if (!error.isEmpty()) {
+        if (!file.isOpen())
+            ::close(fd);
+        return std::nullopt;
+    }
+    return file.read(kLargestRegFile);
 }
 
 void logProblems(const ConfigurationTransferReport &report)
@@ -115,21 +146,13 @@ bool ConfigurationTransfer::exportRegistry(ConfigurationTransferReport &report) 
 bool ConfigurationTransfer::importRegistry(ConfigurationTransferReport &report) const
 {
     const SafePath path = regFilePath(m_folder);
-    if (!path.isValid()) {
-        report.registryError = path.error();
+    QString error;
+    const std::optional<QByteArray> text = path.isValid() ? readRegFile(path.path(), error) : std::nullopt;
+    if (!text) {
+        report.registryError = path.isValid() ? error : path.error();
         return false;
     }
-    QFile file(path.path());
-    if (!file.open(QIODevice::ReadOnly)) {
-        report.registryError = QStringLiteral("cannot read %1: %2").arg(path.path(), file.errorString());
-        return false;
-    }
-    if (file.size() > kLargestRegFile) {
-        report.registryError = QStringLiteral("%1 is larger than %2 MB; it is not a configuration export")
-                                   .arg(path.path()).arg(kLargestRegFile / (1024 * 1024));
-        return false;
-    }
-    const RegFileImport imported = importRegFile(m_registry, file.read(kLargestRegFile), path.path());
+    const RegFileImport imported = importRegFile(m_registry, *text, path.path());
     report.valuesWritten = imported.valuesWritten;
     report.registryError = imported.error;
     return imported.ok;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace brindle;
 using brindle::test::freshRegistry;
 using brindle::test::readFile;
@@ -61,21 +63,27 @@ TEST(ConfigurationTransfer, ExportThenImportOnAFreshAccount)
 
 TEST(ConfigurationTransfer, ABadOrMissingExportFileStillLetsTheFilesCome)
 {
+    enum class Kind { File, Missing, Pipe };
     struct Case {
         const char *what;
-        std::optional<QByteArray> regFile;
+        Kind kind;
+        QByteArray regFile;
         QString error; // start of the registry step's error
     };
     const QList<Case> cases = {
-        {"bad first line", QByteArray("REGEDIT5\r\n\r\n[HKEY_CURRENT_USER\\Software\\Brindle2]\r\n\"DLMode\"=dword:00000003\r\n"),
+        {"bad first line", Kind::File, QByteArray("REGEDIT5\r\n\r\n[HKEY_CURRENT_USER\\Software\\Brindle2]\r\n\"DLMode\"=dword:00000003\r\n"),
          QStringLiteral("Bad file format.  Missing REGEDIT4 in first line.")},
-        {"no export file", std::nullopt, QStringLiteral("cannot read ")},
+        {"no export file", Kind::Missing, {}, QStringLiteral("cannot read ")},
+        {"a pipe in its place", Kind::Pipe, {}, QString()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const QString folder = testFolder(QStringLiteral("transfer"));
-        if (c.regFile)
-            writeFile(folder + QStringLiteral("registry.reg"), *c.regFile);
+        if (c.kind == Kind::File)
+            writeFile(folder + QStringLiteral("registry.reg"), c.regFile);
+        if (c.kind == Kind::Pipe) {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(folder + QStringLiteral("registry.reg")).constData(), 0600), 0);
+        }
         writeFile(folder + QStringLiteral("Data/Options.ini"), "options");
         auto registry = freshRegistry(QStringLiteral("r"));
         const QString programRoot = testFolder(QStringLiteral("data"));
@@ -85,6 +93,7 @@ TEST(ConfigurationTransfer, ABadOrMissingExportFileStillLetsTheFilesCome)
         EXPECT_FALSE(report.ok());
         EXPECT_FALSE(report.registryOk);
         EXPECT_TRUE(report.registryError.startsWith(c.error)) << report.registryError.toStdString();
+        EXPECT_FALSE(report.registryError.isEmpty());
         EXPECT_TRUE(registry->valueNames(kRoot).isEmpty());
         EXPECT_TRUE(report.files.ok);
         EXPECT_EQ(readFile(programRoot + QStringLiteral("Data/Options.ini")), "options");
