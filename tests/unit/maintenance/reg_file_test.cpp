@@ -60,9 +60,10 @@ TEST(RegFileWriter, KeyLinesOneLinePerValueAndAFinalEmptyLine)
 
 TEST(RegFileWriter, LongByteListsWrapBefore77CharactersAndReadBack)
 {
-    const QByteArray lines = regFileValueLines(QStringLiteral("Bin"), RegistryValue::fromBinary(fortyBytes()));
-    EXPECT_EQ(lines, crlf("\"Bin\"=hex:00,01,02,03,04,05,06,07,08,09,0a,0b,0c,0d,0e,0f,10,11,12,13,14,15,16,\\\n"
-                          "  17,18,19,1a,1b,1c,1d,1e,1f,20,21,22,23,24,25,26,27\n"));
+    // The first line reaches 77 characters exactly with byte 0x15: it ends there.
+    const QByteArray lines = regFileValueLines(QStringLiteral("Data"), RegistryValue::fromBinary(fortyBytes()));
+    EXPECT_EQ(lines, crlf("\"Data\"=hex:00,01,02,03,04,05,06,07,08,09,0a,0b,0c,0d,0e,0f,10,11,12,13,14,15,\\\n"
+                          "  16,17,18,19,1a,1b,1c,1d,1e,1f,20,21,22,23,24,25,26,27\n"));
 
     // Other types name their number; a long name wraps at once.
     const QString longName(70, QLatin1Char('n'));
@@ -73,7 +74,7 @@ TEST(RegFileWriter, LongByteListsWrapBefore77CharactersAndReadBack)
     const QByteArray file = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Brindle2]\r\n" + lines;
     const RegFileImport imported = importRegFile(*registry, file, QStringLiteral("registry.reg"));
     ASSERT_TRUE(imported.ok) << imported.error.toStdString();
-    EXPECT_EQ(registry->read(kRoot, QStringLiteral("Bin")), RegistryValue::fromBinary(fortyBytes()));
+    EXPECT_EQ(registry->read(kRoot, QStringLiteral("Data")), RegistryValue::fromBinary(fortyBytes()));
 }
 
 // Everything the program may keep goes out and comes back unchanged, in its order.
