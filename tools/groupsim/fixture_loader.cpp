@@ -273,7 +273,7 @@ SimUser readUser(const QJsonObject &o, const QString &where)
 
 SimData readData(const QJsonObject &root)
 {
-    checkKeys(root, {"users", "groups", "faults", "comment"}, QStringLiteral("fixture"));
+    checkKeys(root, {"users", "groups", "faults", "updateInfo", "comment"}, QStringLiteral("fixture"));
     SimData data;
     const QJsonArray groups = array(root, "groups", QStringLiteral("fixture"));
     std::vector<std::string> names;
@@ -298,6 +298,8 @@ SimData readData(const QJsonObject &root)
     if (!faults)
         fail(QStringLiteral("faults"), error);
     data.faults = *faults;
+    if (root.contains(QStringLiteral("updateInfo")))
+        data.updateInfo = text(root, "updateInfo", QStringLiteral("fixture"));
     return data;
 }
 

@@ -64,6 +64,8 @@ void SimData::merge(SimData other)
         users.push_back(std::move(user));
     for (FaultRule &rule : other.faults)
         faults.push_back(std::move(rule));
+    if (other.updateInfo)
+        updateInfo = std::move(other.updateInfo);
 }
 
 } // namespace brindle::groupsim

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -70,11 +71,13 @@ struct SimData {
     std::vector<SimGroup> groups;
     std::vector<SimUser> users;
     std::vector<FaultRule> faults;
+    // The update information file the maker's site serves; none: it answers 404.
+    std::optional<std::string> updateInfo;
 
     // Group and user names compare without regard to case.
     const SimGroup *group(const std::string &name) const;
     const SimUser *user(const std::string &name) const;
-    // Appends other's groups, users and faults.
+    // Appends other's groups, users and faults; takes its update information when it has one.
     void merge(SimData other);
 };
 

@@ -3,6 +3,7 @@
 
 #include "app/cli/cli_arguments.h"
 #include "app/cli/progress_printer.h"
+#include "app/cli/settings_command.h"
 #include "common/log.h"
 #include "common/pacing.h"
 #include "common/text_utils.h"
@@ -95,6 +96,9 @@ brindle::SectionWorker::Setup makeSetup(const brindle::CliRun &run, brindle::Dow
 int main(int argc, char **argv)
 {
     using namespace brindle;
+    // Settings move without the browser engine: a core application is enough.
+    if (isSettingsCommandLine(QStringList(argv, argv + argc)))
+        return settingsCommandMain(argc, argv);
     prepareHeadlessEnvironment(debugAsked(argc, argv));
     QApplication app(argc, argv);
     QTextStream out(stdout);
