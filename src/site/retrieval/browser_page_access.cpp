@@ -18,7 +18,19 @@ bool BrowserPageAccess::fetchPageSync(const QString &address, QStringList &lines
     m_dispatcher.runInMainThread([&] {
         try {
             m_result = m_retrieval.openUrl(address, lines);
-            m_retrieval.runLoginCheck();
+            switch (m_retrieval.runLoginCheck()) {
+            case PageRetrieval::LoginCheckResult::NotAsked:
+                break;
+            case PageRetrieval::LoginCheckResult::SignedIn:
+                // What was read is the sign-in form, not the page: read the page itself.
+                m_result = m_retrieval.openUrl(address, lines);
+                m_retrieval.runLoginCheck();
+                break;
+            case PageRetrieval::LoginCheckResult::Failed:
+                m_result = false;
+                lines.clear();
+                break;
+            }
         } catch (...) {
         }
     });

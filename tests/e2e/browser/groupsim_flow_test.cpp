@@ -65,11 +65,12 @@ protected:
                     form = true;
                 }
             }
-            if (form) {
-                ++m_logins;
-                QStringList lines;
-                m_retrieval.clickAndWait(QStringLiteral(".save"), QStringLiteral("Sign In"), lines);
-            }
+            if (!form)
+                return PageRetrieval::LoginCheckResult::NotAsked;
+            ++m_logins;
+            QStringList lines;
+            m_retrieval.clickAndWait(QStringLiteral(".save"), QStringLiteral("Sign In"), lines);
+            return PageRetrieval::LoginCheckResult::SignedIn;
         });
     }
 
