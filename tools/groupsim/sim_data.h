@@ -70,11 +70,16 @@ struct SimData {
     std::vector<SimGroup> groups;
     std::vector<SimUser> users;
     std::vector<FaultRule> faults;
+    // The separator of the parameters in My Groups' pager links: '&' or ';'.
+    char pagerSeparator = '&';
+    // A signed-in session ends after this many pages of the group hosts (0: never).
+    int sessionPages = 0;
 
     // Group and user names compare without regard to case.
     const SimGroup *group(const std::string &name) const;
     const SimUser *user(const std::string &name) const;
-    // Appends other's groups, users and faults.
+    // Appends other's groups, users and faults; other's pager and session settings
+    // replace these when they are not the defaults.
     void merge(SimData other);
 };
 
