@@ -74,7 +74,7 @@ void AccountGroups::afterLogin(LoginState state, bool useCache)
     }
     m_parts.window.resetBusy();
     if (m_parts.console)
-        m_parts.console->close();
+        m_parts.console->hideConsole();
     m_parts.window.bringToFront();
 }
 

@@ -81,7 +81,7 @@ public:
     virtual void setManualLoginMode(bool on) = 0;
     // Shows the window modally until the user finishes or cancels the manual login.
     virtual ManualLoginResult runManualLogin() = 0;
-    virtual void close() = 0;
+    virtual void hideConsole() = 0;
 };
 
 } // namespace brindle

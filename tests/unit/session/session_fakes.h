@@ -88,7 +88,7 @@ public:
             duringLogin();
         return result;
     }
-    void close() override { events << QStringLiteral("close"); }
+    void hideConsole() override { events << QStringLiteral("close"); }
 };
 
 // Keeps the credentials in memory instead of the store.
