@@ -12,6 +12,7 @@
 
 #include <QUrl>
 
+#include <algorithm>
 #include <exception>
 
 namespace brindle {
@@ -139,9 +140,14 @@ bool ServiceLogin::loginFormVisible()
     return m_forms.hasInputField(m_options.autoLoginSignInName) || m_forms.hasInputField(m_options.autoLoginPasswordField);
 }
 
-PageRetrieval::LoginCheckResult ServiceLogin::loginCheck()
+PageRetrieval::LoginCheckResult ServiceLogin::loginCheck(const QStringList &page)
 {
-    if (!m_session.hasCredentials() || !m_forms.hasInputField(m_options.autoLoginPasswordField))
+    // A page whose text never names the password field cannot hold it; asking the
+    // browser about the forms of every page would slow every run down.
+    const QString field = trim(m_options.autoLoginPasswordField);
+    const bool mentioned = std::any_of(page.begin(), page.end(),
+                                       [&](const QString &line) { return containsText(line, field); });
+    if (!m_session.hasCredentials() || !mentioned || !m_forms.hasInputField(field))
         return PageRetrieval::LoginCheckResult::NotAsked;
     log(QStringLiteral("The page asks for a login; signing in again"));
     if (securePageLogin())
@@ -152,7 +158,7 @@ PageRetrieval::LoginCheckResult ServiceLogin::loginCheck()
 
 void ServiceLogin::installLoginCheck()
 {
-    m_retrieval.setLoginCheck([this] { return loginCheck(); });
+    m_retrieval.setLoginCheck([this](const QStringList &page) { return loginCheck(page); });
 }
 
 SessionHooks ServiceLogin::workerHooks()

@@ -32,9 +32,10 @@ public:
     // The extended login check: does the page still show the login form?
     bool loginFormVisible();
 
-    // The check after a worker's page fetch: signs in again when the page shows the
-    // password field. Without stored credentials there is nothing to sign in with.
-    PageRetrieval::LoginCheckResult loginCheck();
+    // The check after a worker's page fetch: signs in again when the page (its text
+    // as read, and the browser's form) shows the password field. Without stored
+    // credentials there is nothing to sign in with.
+    PageRetrieval::LoginCheckResult loginCheck(const QStringList &page);
     // Makes loginCheck() the page retrieval's login check.
     void installLoginCheck();
     // What a run's workers ask of the session: the secure form login and clearing the cache.

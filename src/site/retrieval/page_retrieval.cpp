@@ -266,13 +266,13 @@ void PageRetrieval::setLoginCheck(LoginCheck check)
     m_loginCheck = std::move(check);
 }
 
-PageRetrieval::LoginCheckResult PageRetrieval::runLoginCheck()
+PageRetrieval::LoginCheckResult PageRetrieval::runLoginCheck(const QStringList &page)
 {
     loginMode();
     LoginCheckResult result = LoginCheckResult::NotAsked;
     try {
         if (m_loginCheck)
-            result = m_loginCheck();
+            result = m_loginCheck(page);
     } catch (...) {
         log(QStringLiteral("The login check failed with an unexpected error"));
         result = LoginCheckResult::Failed;

@@ -148,7 +148,7 @@ TEST_F(PageRetrievalE2eTest, WorkerFetchesPagesWhileTheMainThreadKeepsProcessing
     QtDispatcher dispatcher;
     BrowserPageAccess access(m_retrieval, dispatcher);
     QList<DownloadControl> modesDuringCheck;
-    m_retrieval.setLoginCheck([&] {
+    m_retrieval.setLoginCheck([&](const QStringList &) {
         modesDuringCheck.append(m_browser.currentDownloadControl());
         return PageRetrieval::LoginCheckResult::NotAsked;
     });

@@ -134,7 +134,7 @@ TEST_F(RetrievalTest, FetchPageSyncRunsTheLoginCheckInLoginModeAndReturnsToBrows
     InlineDispatcher dispatcher;
     BrowserPageAccess access(m_retrieval, dispatcher);
     QList<DownloadControl> modes;
-    m_retrieval.setLoginCheck([&] {
+    m_retrieval.setLoginCheck([&](const QStringList &) {
         modes.append(m_browser.currentDownloadControl());
         return PageRetrieval::LoginCheckResult::NotAsked;
     });
@@ -159,7 +159,7 @@ TEST_F(RetrievalTest, FailureInTheMainThreadGivesThePreviousResult)
     EXPECT_FALSE(access.fetchPageSync(QStringLiteral("boom://"), lines));
 
     // A login check that throws fails the fetch and does not leave LoginMode on.
-    m_retrieval.setLoginCheck([]() -> PageRetrieval::LoginCheckResult { throw std::runtime_error("login check failed"); });
+    m_retrieval.setLoginCheck([](const QStringList &) -> PageRetrieval::LoginCheckResult { throw std::runtime_error("login check failed"); });
     EXPECT_FALSE(access.fetchPageSync(QStringLiteral("http://b/"), lines));
     EXPECT_TRUE(lines.isEmpty());
     EXPECT_EQ(m_browser.currentDownloadControl(), DownloadControl::BrowseMode);
@@ -175,7 +175,7 @@ TEST_F(RetrievalTest, FetchAfterASignInReadsThePageAgain)
     m_browser.pages.insert(QStringLiteral("http://g/"), QStringLiteral("<form>passwd</form>"));
     using Result = PageRetrieval::LoginCheckResult;
     QList<Result> answers;
-    m_retrieval.setLoginCheck([&] {
+    m_retrieval.setLoginCheck([&](const QStringList &) {
         if (m_browser.pages.value(m_browser.locationUrl()).contains(QLatin1String("passwd"))) {
             const Result answer = answers.takeFirst();
             if (answer == Result::SignedIn)
@@ -209,7 +209,7 @@ TEST_F(RetrievalTest, WorkerCallsRunInTheMainThreadWhileTheWorkerWaits)
     BrowserPageAccess access(m_retrieval, dispatcher);
     const std::thread::id mainThread = std::this_thread::get_id();
     std::thread::id checkedIn;
-    m_retrieval.setLoginCheck([&] {
+    m_retrieval.setLoginCheck([&](const QStringList &) {
         checkedIn = std::this_thread::get_id();
         return PageRetrieval::LoginCheckResult::NotAsked;
     });

@@ -120,17 +120,17 @@ TEST_F(ServiceLoginTest, LoginCheckSignsInOnlyWhenThePageAsksForIt)
 
     // Without stored credentials there is nothing to sign in with.
     retrieval.openUrl(message, lines);
-    EXPECT_EQ(service.loginCheck(), CheckResult::NotAsked);
+    EXPECT_EQ(service.loginCheck(lines), CheckResult::NotAsked);
 
     useAccount(QStringLiteral("joe"), QStringLiteral("wrong"));
-    EXPECT_EQ(service.loginCheck(), CheckResult::Failed);
+    EXPECT_EQ(service.loginCheck(lines), CheckResult::Failed);
 
     useAccount(QStringLiteral("joe"), QStringLiteral("s3cret&pw"));
     retrieval.openUrl(message, lines);
-    EXPECT_EQ(service.loginCheck(), CheckResult::SignedIn);
+    EXPECT_EQ(service.loginCheck(lines), CheckResult::SignedIn);
     EXPECT_EQ(browser.signIns, 1);
     retrieval.openUrl(message, lines);
-    EXPECT_EQ(service.loginCheck(), CheckResult::NotAsked);
+    EXPECT_EQ(service.loginCheck(lines), CheckResult::NotAsked);
 }
 
 TEST_F(ServiceLoginTest, WorkerHooksReloginSecurelyAndClearTheCache)
