@@ -165,6 +165,17 @@ void AccountGroups::forgetGroup(const QString &name)
     cache().forget(name);
 }
 
+void AccountGroups::putTreeAway()
+{
+    saveGroupTree();
+    m_parts.tree.clear();
+}
+
+void AccountGroups::bringTreeBack()
+{
+    fillGroupTree(cache().load());
+}
+
 void applyGroupFlags(GroupTreeModel &tree, int row, const QString &profile)
 {
     tree.setChecked(row, containsText(profile, QStringLiteral("C")));

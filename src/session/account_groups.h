@@ -45,6 +45,11 @@ public:
     // A group deleted from the tree leaves the cache at once.
     void forgetGroup(const QString &name);
 
+    // Around a download: the marks saved and the tree cleared before it, the tree
+    // rebuilt from the cache after it.
+    void putTreeAway();
+    void bringTreeBack();
+
     GroupCache cache() const;
 
     // The support address the "no groups" message names.

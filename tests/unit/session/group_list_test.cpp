@@ -150,6 +150,14 @@ TEST_F(GroupListTest, TreeFromTheCacheAndBack)
     groups.forgetGroup(QStringLiteral("new"));
     EXPECT_FALSE(cache.profile(QStringLiteral("new")));
 
+    // A download puts the tree away and brings it back from the cache (the tree still
+    // showed "new", so saving it cached it again).
+    groups.putTreeAway();
+    EXPECT_TRUE(tree.isEmpty());
+    groups.bringTreeBack();
+    EXPECT_EQ(tree.itemTexts(), (QStringList{"<joe>", "fav", "msgs", "new"}));
+    EXPECT_TRUE(tree.group(0).favourite);
+
     groups.fillGroupTree({QStringLiteral("only")});
     EXPECT_FALSE(tree.suggestedSelection().isValid());
 }
