@@ -46,7 +46,7 @@ protected:
         SettingsTest::SetUp();
         ASSERT_TRUE(sim->started()) << sim->error().toStdString();
         useTestPacing();
-        options.loginProcess = 0;
+        m_options.loginProcess = 0;
     }
 
     // The addresses groupsim has answered, in order.
@@ -62,46 +62,46 @@ protected:
     }
 
     static inline std::unique_ptr<GroupsimProcess> sim;
-    WebEngineBrowser browser{QString()};
-    PageRetrieval retrieval{browser};
-    DownloadOptions options;
-    SettingsCredentialStore credentials;
-    SessionState session{credentials};
-    ServiceLogin service{retrieval, options, session};
-    GroupTreeModel tree;
-    FakePrompts prompts;
-    FakeWindow window;
-    MyGroupsReader reader{retrieval, options, &window};
-    AccountGroups groups{{session, tree, reader, prompts, window, nullptr}};
-    LoginController login{{browser, options, session, service, groups, prompts, window, nullptr}};
+    WebEngineBrowser m_browser{QString()};
+    PageRetrieval m_retrieval{m_browser};
+    DownloadOptions m_options;
+    SettingsCredentialStore m_credentials;
+    SessionState m_session{m_credentials};
+    ServiceLogin m_service{m_retrieval, m_options, m_session};
+    GroupTreeModel m_tree;
+    FakePrompts m_prompts;
+    FakeWindow m_window;
+    MyGroupsReader m_reader{m_retrieval, m_options, &m_window};
+    AccountGroups m_groups{{m_session, m_tree, m_reader, m_prompts, m_window, nullptr}};
+    LoginController m_login{{m_browser, m_options, m_session, m_service, m_groups, m_prompts, m_window, nullptr}};
 };
 
 TEST_F(SessionE2eTest, RefusedPasswordShowsTheLoginError)
 {
-    prompts.loginUser = QStringLiteral("simuser");
-    prompts.loginPassword = QStringLiteral("wrong");
-    login.loginCommand();
-    EXPECT_EQ(session.loginState(), LoginState::Failed);
-    EXPECT_TRUE(prompts.shown.contains(QStringLiteral("box:1:") + LoginController::loginErrorText()));
-    EXPECT_EQ(prompts.shown.last(), "box:1:Login Failed");
-    EXPECT_TRUE(tree.isEmpty());
-    EXPECT_EQ(browser.currentDownloadControl(), DownloadControl::BrowseMode);
+    m_prompts.loginUser = QStringLiteral("simuser");
+    m_prompts.loginPassword = QStringLiteral("wrong");
+    m_login.loginCommand();
+    EXPECT_EQ(m_session.loginState(), LoginState::Failed);
+    EXPECT_TRUE(m_prompts.shown.contains(QStringLiteral("box:1:") + LoginController::loginErrorText()));
+    EXPECT_EQ(m_prompts.shown.last(), "box:1:Login Failed");
+    EXPECT_TRUE(m_tree.isEmpty());
+    EXPECT_EQ(m_browser.currentDownloadControl(), DownloadControl::BrowseMode);
 }
 
 TEST_F(SessionE2eTest, AcceptedPasswordFillsTheTreeFromEveryMyGroupsPage)
 {
-    prompts.loginUser = QStringLiteral(" simuser ");
-    prompts.loginPassword = QStringLiteral("simpass");
-    login.loginCommand();
-    ASSERT_EQ(session.loginState(), LoginState::LoggedIn) << prompts.shown.join('\n').toStdString();
+    m_prompts.loginUser = QStringLiteral(" simuser ");
+    m_prompts.loginPassword = QStringLiteral("simpass");
+    m_login.loginCommand();
+    ASSERT_EQ(m_session.loginState(), LoginState::LoggedIn) << m_prompts.shown.join('\n').toStdString();
     EXPECT_EQ(readUserName(), "simuser");
     EXPECT_EQ(readPassword(), "simpass");
 
-    ASSERT_EQ(tree.groupCount(), 25);
-    EXPECT_EQ(tree.itemTexts().first(), "<simuser>");
-    EXPECT_EQ(tree.group(0).name, "SimGroup1");
-    EXPECT_TRUE(tree.itemTexts().contains("SimGroup2")) << "regional";
-    EXPECT_TRUE(tree.itemTexts().contains("SimGroup25")) << "adult";
+    ASSERT_EQ(m_tree.groupCount(), 25);
+    EXPECT_EQ(m_tree.itemTexts().first(), "<simuser>");
+    EXPECT_EQ(m_tree.group(0).name, "SimGroup1");
+    EXPECT_TRUE(m_tree.itemTexts().contains("SimGroup2")) << "regional";
+    EXPECT_TRUE(m_tree.itemTexts().contains("SimGroup25")) << "adult";
     EXPECT_EQ(GroupCache(QStringLiteral("simuser")).load().size(), 25);
     const QStringList requests = answered();
     for (int page = 2; page <= 3; ++page)

@@ -64,15 +64,15 @@ protected:
     void serveMyGroups(const QList<QStringList> &perPage, QChar separator = '&', int pagerPages = -1)
     {
         const int pager = pagerPages > 0 ? pagerPages : int(perPage.size());
-        browser.otherPages = [=, this](const QString &address) -> std::optional<FakeServiceBrowser::Page> {
+        m_browser.otherPages = [=, this](const QString &address) -> std::optional<FakeServiceBrowser::Page> {
             int page = 0;
             if (address == MyGroupsReader::myGroupsAddress())
                 page = 1;
             else if (address.startsWith(MyGroupsReader::myGroupsAddress() + QStringLiteral("?sort=n&order=a&page=")))
                 page = address.section(QLatin1Char('='), -1).toInt();
-            if (page == 0 || failingPage == page)
+            if (page == 0 || m_failingPage == page)
                 return std::nullopt;
-            requested << page;
+            m_requested << page;
             QStringList targets;
             for (const QString &name : perPage.value(page - 1))
                 targets << QStringLiteral("/group/%1/?yguid=1").arg(name);
@@ -83,39 +83,39 @@ protected:
         };
     }
 
-    QList<int> requested;
-    int failingPage = 0;
+    QList<int> m_requested;
+    int m_failingPage = 0;
 };
 
 TEST_F(GroupListTest, ReadsEveryPageWithEitherSeparator)
 {
     const QList<QStringList> pages = {{"a1", "a2"}, {"b1", "a1"}, {"c1"}};
     serveMyGroups(pages);
-    EXPECT_EQ(reader.readMyGroups(), (QStringList{"a1", "a2", "b1", "a1", "c1"}));
-    EXPECT_EQ(requested, (QList<int>{1, 2, 3}));
-    EXPECT_EQ(window.busyStatus, "Getting Mygroups page 3 of 3");
+    EXPECT_EQ(m_reader.readMyGroups(), (QStringList{"a1", "a2", "b1", "a1", "c1"}));
+    EXPECT_EQ(m_requested, (QList<int>{1, 2, 3}));
+    EXPECT_EQ(m_window.busyStatus, "Getting Mygroups page 3 of 3");
 
-    requested.clear();
+    m_requested.clear();
     serveMyGroups(pages, ';');
-    EXPECT_EQ(reader.readMyGroups().size(), 5);
-    EXPECT_EQ(requested, (QList<int>{1, 2, 3}));
+    EXPECT_EQ(m_reader.readMyGroups().size(), 5);
+    EXPECT_EQ(m_requested, (QList<int>{1, 2, 3}));
 }
 
 TEST_F(GroupListTest, FailedPagesAndOverlongPagersEndThePaging)
 {
     serveMyGroups({{"a1"}, {"b1"}, {"c1"}});
-    failingPage = 1;
-    EXPECT_TRUE(reader.readMyGroups().isEmpty());
+    m_failingPage = 1;
+    EXPECT_TRUE(m_reader.readMyGroups().isEmpty());
 
-    failingPage = 3;
-    EXPECT_EQ(reader.readMyGroups(), (QStringList{"a1", "b1"}));
+    m_failingPage = 3;
+    EXPECT_EQ(m_reader.readMyGroups(), (QStringList{"a1", "b1"}));
 
     // The pager promises 1000 pages; the empty page 3 ends it.
-    failingPage = 0;
-    requested.clear();
+    m_failingPage = 0;
+    m_requested.clear();
     serveMyGroups({{"a1"}, {"b1"}}, '&', 1000);
-    EXPECT_EQ(reader.readMyGroups(), (QStringList{"a1", "b1"}));
-    EXPECT_EQ(requested, (QList<int>{1, 2, 3}));
+    EXPECT_EQ(m_reader.readMyGroups(), (QStringList{"a1", "b1"}));
+    EXPECT_EQ(m_requested, (QList<int>{1, 2, 3}));
 }
 
 TEST_F(GroupListTest, TreeFromTheCacheAndBack)
@@ -124,42 +124,42 @@ TEST_F(GroupListTest, TreeFromTheCacheAndBack)
     const GroupCache cache(QStringLiteral("joe"));
     writeGroupProfile(QStringLiteral("joe"), QStringLiteral("msgs"), QStringLiteral("A57"));
     writeGroupProfile(QStringLiteral("joe"), QStringLiteral("fav"), QStringLiteral(":U:F"));
-    groups.fillGroupTree({QStringLiteral("msgs"), QStringLiteral("Fav"), QStringLiteral("new"), QStringLiteral("new")});
+    m_groups.fillGroupTree({QStringLiteral("msgs"), QStringLiteral("Fav"), QStringLiteral("new"), QStringLiteral("new")});
 
     // Sorted without regard to case; a repeated name is shown twice; marks from the values.
-    EXPECT_EQ(tree.itemTexts(), (QStringList{"<joe>", "Fav", "msgs", "new", "new"}));
-    EXPECT_FALSE(tree.group(0).checked);
-    EXPECT_TRUE(tree.group(0).favourite);
-    EXPECT_EQ(tree.data(tree.groupIndex(0), GroupTreeModel::IconRole).toInt(), GroupTreeModel::kFavouriteIcon);
-    EXPECT_FALSE(tree.group(1).checked);
-    EXPECT_FALSE(tree.group(1).favourite);
-    EXPECT_EQ(tree.data(tree.groupIndex(1), GroupTreeModel::IconRole).toInt(), GroupTreeModel::kGroupIcon);
-    EXPECT_TRUE(tree.group(2).checked);
-    EXPECT_EQ(tree.suggestedSelection(), tree.groupIndex(0));
-    EXPECT_EQ(tree.data(tree.rootIndex(), Qt::CheckStateRole), QVariant());
+    EXPECT_EQ(m_tree.itemTexts(), (QStringList{"<joe>", "Fav", "msgs", "new", "new"}));
+    EXPECT_FALSE(m_tree.group(0).checked);
+    EXPECT_TRUE(m_tree.group(0).favourite);
+    EXPECT_EQ(m_tree.data(m_tree.groupIndex(0), GroupTreeModel::IconRole).toInt(), GroupTreeModel::kFavouriteIcon);
+    EXPECT_FALSE(m_tree.group(1).checked);
+    EXPECT_FALSE(m_tree.group(1).favourite);
+    EXPECT_EQ(m_tree.data(m_tree.groupIndex(1), GroupTreeModel::IconRole).toInt(), GroupTreeModel::kGroupIcon);
+    EXPECT_TRUE(m_tree.group(2).checked);
+    EXPECT_EQ(m_tree.suggestedSelection(), m_tree.groupIndex(0));
+    EXPECT_EQ(m_tree.data(m_tree.rootIndex(), Qt::CheckStateRole), QVariant());
 
     // The message number stays, the marks are written after it.
-    groups.saveGroupState(1);
+    m_groups.saveGroupState(1);
     EXPECT_EQ(readGroupProfile(QStringLiteral("joe"), QStringLiteral("msgs")), ":A57:U:N");
     for (int row : {2, 3})
-        tree.setData(tree.groupIndex(row), Qt::Unchecked, Qt::CheckStateRole);
-    groups.saveGroupTree();
+        m_tree.setData(m_tree.groupIndex(row), Qt::Unchecked, Qt::CheckStateRole);
+    m_groups.saveGroupTree();
     EXPECT_EQ(readGroupProfile(QStringLiteral("joe"), QStringLiteral("new")), ":U:N");
     EXPECT_EQ(readGroupProfile(QStringLiteral("joe"), QStringLiteral("fav")), ":U:F");
 
-    groups.forgetGroup(QStringLiteral("new"));
+    m_groups.forgetGroup(QStringLiteral("new"));
     EXPECT_FALSE(cache.profile(QStringLiteral("new")));
 
     // A download puts the tree away and brings it back from the cache (the tree still
     // showed "new", so saving it cached it again).
-    groups.putTreeAway();
-    EXPECT_TRUE(tree.isEmpty());
-    groups.bringTreeBack();
-    EXPECT_EQ(tree.itemTexts(), (QStringList{"<joe>", "fav", "msgs", "new"}));
-    EXPECT_TRUE(tree.group(0).favourite);
+    m_groups.putTreeAway();
+    EXPECT_TRUE(m_tree.isEmpty());
+    m_groups.bringTreeBack();
+    EXPECT_EQ(m_tree.itemTexts(), (QStringList{"<joe>", "fav", "msgs", "new"}));
+    EXPECT_TRUE(m_tree.group(0).favourite);
 
-    groups.fillGroupTree({QStringLiteral("only")});
-    EXPECT_FALSE(tree.suggestedSelection().isValid());
+    m_groups.fillGroupTree({QStringLiteral("only")});
+    EXPECT_FALSE(m_tree.suggestedSelection().isValid());
 }
 
 TEST_F(GroupListTest, CacheDoesNothingWithoutAUser)
@@ -170,8 +170,8 @@ TEST_F(GroupListTest, CacheDoesNothingWithoutAUser)
     EXPECT_TRUE(settingKeyNames(QStringLiteral("Profiles")).isEmpty());
 
     writeGroupProfile(QStringLiteral(" "), QStringLiteral("g"), QStringLiteral("C:N"));
-    groups.fillGroupTree({QStringLiteral("g")});
-    groups.saveGroupTree();
+    m_groups.fillGroupTree({QStringLiteral("g")});
+    m_groups.saveGroupTree();
     none.clear();
     EXPECT_EQ(readGroupProfile(QStringLiteral(" "), QStringLiteral("g")), "C:N");
 }
@@ -191,14 +191,14 @@ TEST_F(GroupListTest, CachedLoginWithoutGroupsTellsTheUser)
 {
     useAccount(QStringLiteral("joe"), QStringLiteral("pw"));
     serveMyGroups({{}});
-    session.setLoginState(LoginState::LoggedIn);
-    groups.afterLogin(LoginState::LoggedIn, true);
-    ASSERT_EQ(prompts.shown.size(), 2);
-    EXPECT_TRUE(prompts.shown[0].startsWith(QLatin1String("box:2:No groups found. if you think")));
-    EXPECT_TRUE(prompts.shown[0].contains(AccountGroups::supportMailAddress()));
-    EXPECT_TRUE(prompts.shown[1].startsWith(QLatin1String("box:1:Unable to Get Groups.")));
-    EXPECT_TRUE(window.events.contains("addGroups"));
-    EXPECT_EQ(tree.itemTexts(), QStringList{"<joe>"});
+    m_session.setLoginState(LoginState::LoggedIn);
+    m_groups.afterLogin(LoginState::LoggedIn, true);
+    ASSERT_EQ(m_prompts.shown.size(), 2);
+    EXPECT_TRUE(m_prompts.shown[0].startsWith(QLatin1String("box:2:No groups found. if you think")));
+    EXPECT_TRUE(m_prompts.shown[0].contains(AccountGroups::supportMailAddress()));
+    EXPECT_TRUE(m_prompts.shown[1].startsWith(QLatin1String("box:1:Unable to Get Groups.")));
+    EXPECT_TRUE(m_window.events.contains("addGroups"));
+    EXPECT_EQ(m_tree.itemTexts(), QStringList{"<joe>"});
 }
 
 } // namespace

@@ -23,9 +23,9 @@ protected:
     {
         SessionFixture::SetUp();
         // One My Groups page with two groups, while signed in.
-        browser.otherPages = [this](const QString &address) -> std::optional<FakeServiceBrowser::Page> {
-            if (address == MyGroupsReader::myGroupsAddress() && browser.signedIn) {
-                ++myGroupsReads;
+        m_browser.otherPages = [this](const QString &address) -> std::optional<FakeServiceBrowser::Page> {
+            if (address == MyGroupsReader::myGroupsAddress() && m_browser.signedIn) {
+                ++m_myGroupsReads;
                 return FakeServiceBrowser::plainPage(
                     QStringLiteral("<a href=\"/group/beta/?yguid=1\">beta</a><a href=\"/group/Alpha/?yguid=2\">Alpha</a>"));
             }
@@ -33,13 +33,13 @@ protected:
                 return FakeServiceBrowser::plainPage(QStringLiteral("<p>home</p>"));
             return std::nullopt;
         };
-        prompts.loginUser = QStringLiteral(" joe ");
-        prompts.loginPassword = QStringLiteral(" s3cret&pw ");
+        m_prompts.loginUser = QStringLiteral(" joe ");
+        m_prompts.loginPassword = QStringLiteral(" s3cret&pw ");
     }
 
-    QStringList treeTexts() const { return tree.itemTexts(); }
+    QStringList treeTexts() const { return m_tree.itemTexts(); }
 
-    int myGroupsReads = 0;
+    int m_myGroupsReads = 0;
 };
 
 TEST_F(LoginControllerTest, LoginCommandFollowsTheLoginProcess)
@@ -58,54 +58,54 @@ TEST_F(LoginControllerTest, LoginCommandFollowsTheLoginProcess)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.loginProcess);
-        prompts.shown.clear();
-        prompts.choice = c.choice;
-        prompts.loginAnswer = false;
-        options.loginProcess = c.loginProcess;
-        options.lastLoginAutomated = !c.automated;
-        login.loginCommand();
-        ASSERT_FALSE(prompts.shown.isEmpty());
-        EXPECT_TRUE(prompts.shown.first().startsWith(QLatin1String(c.firstPrompt))) << prompts.shown.first().toStdString();
-        EXPECT_EQ(options.lastLoginAutomated, c.automated);
+        m_prompts.shown.clear();
+        m_prompts.choice = c.choice;
+        m_prompts.loginAnswer = false;
+        m_options.loginProcess = c.loginProcess;
+        m_options.lastLoginAutomated = !c.automated;
+        m_login.loginCommand();
+        ASSERT_FALSE(m_prompts.shown.isEmpty());
+        EXPECT_TRUE(m_prompts.shown.first().startsWith(QLatin1String(c.firstPrompt))) << m_prompts.shown.first().toStdString();
+        EXPECT_EQ(m_options.lastLoginAutomated, c.automated);
     }
 
     // Remembered in the choice dialog: the next Login goes straight to the manual login.
-    prompts.shown.clear();
-    prompts.choice = LoginChoice::Manual;
-    prompts.choiceSetsLoginProcess = 1;
-    options.loginProcess = 2;
-    login.loginCommand();
-    login.loginCommand();
-    EXPECT_EQ(prompts.shown.count(QStringLiteral("choice")), 1);
+    m_prompts.shown.clear();
+    m_prompts.choice = LoginChoice::Manual;
+    m_prompts.choiceSetsLoginProcess = 1;
+    m_options.loginProcess = 2;
+    m_login.loginCommand();
+    m_login.loginCommand();
+    EXPECT_EQ(m_prompts.shown.count(QStringLiteral("choice")), 1);
 
-    prompts.shown.clear();
-    prompts.choice = LoginChoice::Cancelled;
-    options.loginProcess = 2;
-    login.loginCommand();
-    EXPECT_EQ(prompts.shown, (QStringList{"choice", "plain:" + LoginController::cancelledLoginText()}));
+    m_prompts.shown.clear();
+    m_prompts.choice = LoginChoice::Cancelled;
+    m_options.loginProcess = 2;
+    m_login.loginCommand();
+    EXPECT_EQ(m_prompts.shown, (QStringList{"choice", "plain:" + LoginController::cancelledLoginText()}));
 }
 
 TEST_F(LoginControllerTest, CredentialPromptRefusesMissingValues)
 {
     QString user, password;
     bool useCache = false;
-    prompts.loginAnswer = false;
-    EXPECT_FALSE(login.askCredentials(user, password, useCache));
-    ASSERT_EQ(prompts.shown.size(), 3);
-    EXPECT_TRUE(prompts.shown[1].startsWith(QLatin1String("plain:You have choosen to cancel the AutoLogin.")));
-    EXPECT_EQ(prompts.shown[2], box(MessageKind::Error, QStringLiteral("Please enter a valid User Name")));
+    m_prompts.loginAnswer = false;
+    EXPECT_FALSE(m_login.askCredentials(user, password, useCache));
+    ASSERT_EQ(m_prompts.shown.size(), 3);
+    EXPECT_TRUE(m_prompts.shown[1].startsWith(QLatin1String("plain:You have choosen to cancel the AutoLogin.")));
+    EXPECT_EQ(m_prompts.shown[2], box(MessageKind::Error, QStringLiteral("Please enter a valid User Name")));
 
-    prompts.shown.clear();
-    prompts.loginAnswer = true;
-    prompts.loginPassword = QStringLiteral("   ");
-    EXPECT_FALSE(login.askCredentials(user, password, useCache));
-    ASSERT_EQ(prompts.shown.size(), 3);
-    EXPECT_TRUE(prompts.shown[1].startsWith(QLatin1String("plain:You havent provided the user name or password.")));
-    EXPECT_EQ(prompts.shown[2], box(MessageKind::Error, QStringLiteral("Please enter a valid password")));
+    m_prompts.shown.clear();
+    m_prompts.loginAnswer = true;
+    m_prompts.loginPassword = QStringLiteral("   ");
+    EXPECT_FALSE(m_login.askCredentials(user, password, useCache));
+    ASSERT_EQ(m_prompts.shown.size(), 3);
+    EXPECT_TRUE(m_prompts.shown[1].startsWith(QLatin1String("plain:You havent provided the user name or password.")));
+    EXPECT_EQ(m_prompts.shown[2], box(MessageKind::Error, QStringLiteral("Please enter a valid password")));
 
-    prompts.loginPassword = QStringLiteral("pw");
-    prompts.loginUseCache = false;
-    EXPECT_TRUE(login.askCredentials(user, password, useCache));
+    m_prompts.loginPassword = QStringLiteral("pw");
+    m_prompts.loginUseCache = false;
+    EXPECT_TRUE(m_login.askCredentials(user, password, useCache));
     EXPECT_EQ(user, " joe ");
     EXPECT_EQ(password, "pw");
     EXPECT_FALSE(useCache);
@@ -113,123 +113,123 @@ TEST_F(LoginControllerTest, CredentialPromptRefusesMissingValues)
 
 TEST_F(LoginControllerTest, CancelledPromptChangesNothing)
 {
-    options.loginProcess = 0;
-    prompts.loginAnswer = false;
-    login.loginCommand();
-    EXPECT_TRUE(credentials.stored.isEmpty());
-    EXPECT_EQ(session.loginState(), LoginState::None);
-    EXPECT_TRUE(browser.navigations.isEmpty());
+    m_options.loginProcess = 0;
+    m_prompts.loginAnswer = false;
+    m_login.loginCommand();
+    EXPECT_TRUE(m_credentials.stored.isEmpty());
+    EXPECT_EQ(m_session.loginState(), LoginState::None);
+    EXPECT_TRUE(m_browser.navigations.isEmpty());
 }
 
 TEST_F(LoginControllerTest, AutomaticLoginStoresTheCredentialsAndFillsTheTree)
 {
     useAccount(QStringLiteral(" joe "), QStringLiteral("old"));
-    credentials.stored.clear();
-    options.loginProcess = 0;
-    login.loginCommand();
+    m_credentials.stored.clear();
+    m_options.loginProcess = 0;
+    m_login.loginCommand();
 
-    EXPECT_EQ(prompts.loginStartUser, "joe");
-    EXPECT_EQ(credentials.stored, (QStringList{"user:joe", "password:s3cret&pw"}));
-    EXPECT_EQ(session.loginState(), LoginState::LoggedIn);
-    EXPECT_EQ(browser.navigations.first(), ServiceLogin::logoutFullAddress());
+    EXPECT_EQ(m_prompts.loginStartUser, "joe");
+    EXPECT_EQ(m_credentials.stored, (QStringList{"user:joe", "password:s3cret&pw"}));
+    EXPECT_EQ(m_session.loginState(), LoginState::LoggedIn);
+    EXPECT_EQ(m_browser.navigations.first(), ServiceLogin::logoutFullAddress());
     EXPECT_EQ(treeTexts(), (QStringList{"<joe>", "Alpha", "beta"}));
     EXPECT_EQ(GroupCache(QStringLiteral("joe")).load(), (QStringList{"beta", "Alpha"}));
     EXPECT_EQ(readGroupProfile(QStringLiteral("joe"), QStringLiteral("Alpha")), "C:N");
-    EXPECT_EQ(window.status, "Ready...");
-    EXPECT_TRUE(window.events.contains("loggedIn"));
-    EXPECT_TRUE(window.events.contains("busy:Log in...:1000"));
-    EXPECT_EQ(console.events, (QStringList{"flash", "close"}));
-    EXPECT_EQ(myGroupsReads, 1);
+    EXPECT_EQ(m_window.status, "Ready...");
+    EXPECT_TRUE(m_window.events.contains("loggedIn"));
+    EXPECT_TRUE(m_window.events.contains("busy:Log in...:1000"));
+    EXPECT_EQ(m_console.events, (QStringList{"flash", "close"}));
+    EXPECT_EQ(m_myGroupsReads, 1);
 
     // The next cached login shows the same groups without asking the service.
-    tree.clear();
-    login.loginCommand();
+    m_tree.clear();
+    m_login.loginCommand();
     EXPECT_EQ(treeTexts(), (QStringList{"<joe>", "Alpha", "beta"}));
-    EXPECT_EQ(myGroupsReads, 1);
-    EXPECT_TRUE(tree.group(0).checked);
+    EXPECT_EQ(m_myGroupsReads, 1);
+    EXPECT_TRUE(m_tree.group(0).checked);
 
     // Without the cache the list comes from the service and is not cached yet.
-    prompts.loginUseCache = false;
-    login.loginCommand();
-    EXPECT_EQ(myGroupsReads, 2);
+    m_prompts.loginUseCache = false;
+    m_login.loginCommand();
+    EXPECT_EQ(m_myGroupsReads, 2);
 }
 
 TEST_F(LoginControllerTest, RefusedPasswordShowsTheLoginErrorWithoutFallbacks)
 {
-    options.loginProcess = 0;
-    prompts.loginPassword = QStringLiteral("wrong");
-    prompts.messageAnswer = true; // Ok in the error box opens the help page
-    login.loginCommand();
+    m_options.loginProcess = 0;
+    m_prompts.loginPassword = QStringLiteral("wrong");
+    m_prompts.messageAnswer = true; // Ok in the error box opens the help page
+    m_login.loginCommand();
 
-    EXPECT_EQ(session.loginState(), LoginState::Failed);
-    EXPECT_TRUE(prompts.shown.contains(box(MessageKind::Error, LoginController::loginErrorText())));
-    EXPECT_EQ(prompts.shown.last(), box(MessageKind::Error, QStringLiteral("Login Failed")));
-    EXPECT_EQ(prompts.opened, QStringList{AccountGroups::loginHelpAddress()});
-    EXPECT_EQ(window.status, "Login Failed");
-    EXPECT_FALSE(browser.navigations.contains(ServiceLogin::logoutShortAddress()));
-    EXPECT_FALSE(browser.navigations.contains("https://login.yahoo.com"));
-    EXPECT_TRUE(tree.isEmpty());
+    EXPECT_EQ(m_session.loginState(), LoginState::Failed);
+    EXPECT_TRUE(m_prompts.shown.contains(box(MessageKind::Error, LoginController::loginErrorText())));
+    EXPECT_EQ(m_prompts.shown.last(), box(MessageKind::Error, QStringLiteral("Login Failed")));
+    EXPECT_EQ(m_prompts.opened, QStringList{AccountGroups::loginHelpAddress()});
+    EXPECT_EQ(m_window.status, "Login Failed");
+    EXPECT_FALSE(m_browser.navigations.contains(ServiceLogin::logoutShortAddress()));
+    EXPECT_FALSE(m_browser.navigations.contains("https://login.yahoo.com"));
+    EXPECT_TRUE(m_tree.isEmpty());
 }
 
 TEST_F(LoginControllerTest, FallbacksRunInOrderWhenTheFormIsGone)
 {
     // The service refuses on a page without the form: the extended check cannot tell,
     // so the short logout and the secure login are tried too.
-    browser.refusedShowsForm = false;
-    browser.refusedAddress = QStringLiteral("http://login.yahoo.com/config/login?refused");
+    m_browser.refusedShowsForm = false;
+    m_browser.refusedAddress = QStringLiteral("http://login.yahoo.com/config/login?refused");
     useAccount(QStringLiteral("joe"), QStringLiteral("wrong"));
-    EXPECT_EQ(login.signIn(), LoginState::Failed);
+    EXPECT_EQ(m_login.signIn(), LoginState::Failed);
     QStringList logins;
-    for (const QString &address : browser.navigations)
+    for (const QString &address : m_browser.navigations)
         if (!address.contains(QLatin1String("passwd=")))
             logins << address;
     EXPECT_EQ(logins, (QStringList{ServiceLogin::logoutFullAddress(), "http://login.yahoo.com", "http://login.yahoo.com",
                                    ServiceLogin::logoutShortAddress(), "http://login.yahoo.com", "http://login.yahoo.com",
                                    ServiceLogin::logoutFullAddress(), "https://login.yahoo.com",
                                    "http://login.yahoo.com"}));
-    EXPECT_EQ(session.loginFailureCount(), 3);
+    EXPECT_EQ(m_session.loginFailureCount(), 3);
 }
 
 TEST_F(LoginControllerTest, ManualLoginTakesTheConfirmedName)
 {
-    options.loginProcess = 1;
-    console.result = ManualLoginResult{true, QStringLiteral("  bob "), false};
-    console.duringLogin = [this] { EXPECT_TRUE(browser.imagesOn); };
-    login.loginCommand();
-    EXPECT_EQ(session.userName(), "bob");
-    EXPECT_EQ(session.loginState(), LoginState::LoggedIn);
-    EXPECT_FALSE(session.useCachedGroups());
-    EXPECT_FALSE(browser.imagesOn);
-    EXPECT_EQ(console.events, (QStringList{"panel on", "modal", "panel off", "close"}));
-    EXPECT_EQ(browser.navigations.mid(0, 2), (QStringList{kGroupHome, kGroupHome}));
-    EXPECT_TRUE(window.events.contains("busy:Getting My Groups...:1000"));
+    m_options.loginProcess = 1;
+    m_console.result = ManualLoginResult{true, QStringLiteral("  bob "), false};
+    m_console.duringLogin = [this] { EXPECT_TRUE(m_browser.imagesOn); };
+    m_login.loginCommand();
+    EXPECT_EQ(m_session.userName(), "bob");
+    EXPECT_EQ(m_session.loginState(), LoginState::LoggedIn);
+    EXPECT_FALSE(m_session.useCachedGroups());
+    EXPECT_FALSE(m_browser.imagesOn);
+    EXPECT_EQ(m_console.events, (QStringList{"panel on", "modal", "panel off", "close"}));
+    EXPECT_EQ(m_browser.navigations.mid(0, 2), (QStringList{kGroupHome, kGroupHome}));
+    EXPECT_TRUE(m_window.events.contains("busy:Getting My Groups...:1000"));
 
-    console.events.clear();
-    console.result = ManualLoginResult{};
-    session.setLoginState(LoginState::None);
-    login.loginCommand();
-    EXPECT_EQ(session.loginState(), LoginState::None);
-    EXPECT_EQ(prompts.shown.last(), "plain:" + LoginController::cancelledLoginText());
-    EXPECT_EQ(console.events, (QStringList{"panel on", "modal", "panel off"}));
+    m_console.events.clear();
+    m_console.result = ManualLoginResult{};
+    m_session.setLoginState(LoginState::None);
+    m_login.loginCommand();
+    EXPECT_EQ(m_session.loginState(), LoginState::None);
+    EXPECT_EQ(m_prompts.shown.last(), "plain:" + LoginController::cancelledLoginText());
+    EXPECT_EQ(m_console.events, (QStringList{"panel on", "modal", "panel off"}));
 }
 
 TEST_F(LoginControllerTest, LogoutSavesTheMarksAfterConfirmation)
 {
     useAccount(QStringLiteral("joe"), QStringLiteral("s3cret&pw"));
-    groups.fillGroupTree({QStringLiteral("Alpha"), QStringLiteral("beta")});
-    tree.setFavourite(0, true);
+    m_groups.fillGroupTree({QStringLiteral("Alpha"), QStringLiteral("beta")});
+    m_tree.setFavourite(0, true);
 
-    prompts.messageAnswer = false;
-    login.logoutCommand();
-    EXPECT_FALSE(window.events.contains("loggedOut"));
+    m_prompts.messageAnswer = false;
+    m_login.logoutCommand();
+    EXPECT_FALSE(m_window.events.contains("loggedOut"));
     EXPECT_FALSE(GroupCache(QStringLiteral("joe")).profile(QStringLiteral("Alpha")));
 
-    prompts.messageAnswer = true;
-    login.logoutCommand();
-    EXPECT_TRUE(window.events.contains("loggedOut"));
-    EXPECT_EQ(prompts.shown.last(), box(MessageKind::Confirmation, QStringLiteral("Do you really want to logout ?")));
+    m_prompts.messageAnswer = true;
+    m_login.logoutCommand();
+    EXPECT_TRUE(m_window.events.contains("loggedOut"));
+    EXPECT_EQ(m_prompts.shown.last(), box(MessageKind::Confirmation, QStringLiteral("Do you really want to logout ?")));
     EXPECT_EQ(readGroupProfile(QStringLiteral("joe"), QStringLiteral("Alpha")), ":C:F");
-    EXPECT_EQ(tree.itemTexts(), (QStringList{"<joe>", "Alpha", "beta"}));
+    EXPECT_EQ(m_tree.itemTexts(), (QStringList{"<joe>", "Alpha", "beta"}));
 }
 
 } // namespace

@@ -38,43 +38,43 @@ TEST(ServiceLoginAddresses, SecureRewriteAndQueryEncoding)
 TEST_F(ServiceLoginTest, FormLoginFillsTheFormTrimmedAndSignsIn)
 {
     useAccount(QStringLiteral("  joe "), QStringLiteral("s3cret&pw"));
-    EXPECT_TRUE(service.formLogin(false));
-    EXPECT_TRUE(browser.signedIn);
-    EXPECT_EQ(browser.submittedUser, "joe");
-    EXPECT_EQ(browser.submittedPassword, "s3cret&pw");
-    EXPECT_TRUE(browser.submittedPersistent);
-    EXPECT_EQ(browser.clickedNames, QStringList{".save"});
-    EXPECT_EQ(browser.navigations, QStringList{"http://login.yahoo.com"});
-    EXPECT_EQ(session.loginState(), LoginState::LoggedIn);
-    EXPECT_EQ(session.loginFailureCount(), 0);
-    EXPECT_EQ(browser.currentDownloadControl(), DownloadControl::BrowseMode);
+    EXPECT_TRUE(m_service.formLogin(false));
+    EXPECT_TRUE(m_browser.signedIn);
+    EXPECT_EQ(m_browser.submittedUser, "joe");
+    EXPECT_EQ(m_browser.submittedPassword, "s3cret&pw");
+    EXPECT_TRUE(m_browser.submittedPersistent);
+    EXPECT_EQ(m_browser.clickedNames, QStringList{".save"});
+    EXPECT_EQ(m_browser.navigations, QStringList{"http://login.yahoo.com"});
+    EXPECT_EQ(m_session.loginState(), LoginState::LoggedIn);
+    EXPECT_EQ(m_session.loginFailureCount(), 0);
+    EXPECT_EQ(m_browser.currentDownloadControl(), DownloadControl::BrowseMode);
 }
 
 TEST_F(ServiceLoginTest, ButtonWithoutTheCaptionIsClickedByName)
 {
     useAccount(QStringLiteral("joe"), QStringLiteral("s3cret&pw"));
-    browser.signInCaption = QStringLiteral("Log on");
-    EXPECT_TRUE(service.formLogin(false));
-    EXPECT_TRUE(browser.signedIn);
-    EXPECT_EQ(browser.clickedNames, QStringList{".save"});
+    m_browser.signInCaption = QStringLiteral("Log on");
+    EXPECT_TRUE(m_service.formLogin(false));
+    EXPECT_TRUE(m_browser.signedIn);
+    EXPECT_EQ(m_browser.clickedNames, QStringList{".save"});
 }
 
 TEST_F(ServiceLoginTest, RefusedPasswordTriesTheFallbacksAndCountsTheFailure)
 {
     useAccount(QStringLiteral("joe"), QStringLiteral("wrong"));
-    EXPECT_FALSE(service.formLogin(false));
-    EXPECT_FALSE(browser.signedIn);
-    EXPECT_EQ(session.loginState(), LoginState::Failed);
-    EXPECT_EQ(session.loginFailureCount(), 1);
+    EXPECT_FALSE(m_service.formLogin(false));
+    EXPECT_FALSE(m_browser.signedIn);
+    EXPECT_EQ(m_session.loginState(), LoginState::Failed);
+    EXPECT_EQ(m_session.loginFailureCount(), 1);
     // Form, direct login (start page and the address), then the form on the page once more.
-    EXPECT_EQ(browser.navigations,
+    EXPECT_EQ(m_browser.navigations,
               (QStringList{"http://login.yahoo.com", "http://login.yahoo.com",
                            ServiceLogin::directLoginAddress(QStringLiteral("joe"), QStringLiteral("wrong"))}));
-    EXPECT_EQ(browser.clickedNames, (QStringList{".save", ".save"}));
+    EXPECT_EQ(m_browser.clickedNames, (QStringList{".save", ".save"}));
 
     useAccount(QStringLiteral("joe"), QStringLiteral("s3cret&pw"));
-    EXPECT_TRUE(service.formLogin(false));
-    EXPECT_EQ(session.loginFailureCount(), 0);
+    EXPECT_TRUE(m_service.formLogin(false));
+    EXPECT_EQ(m_session.loginFailureCount(), 0);
 }
 
 TEST_F(ServiceLoginTest, DirectLoginSignsInWhenTheFormCannotBeSubmitted)
@@ -82,36 +82,36 @@ TEST_F(ServiceLoginTest, DirectLoginSignsInWhenTheFormCannotBeSubmitted)
     // The login page does not load (https through a plain proxy): the form was never
     // submitted, so that alone is no login; the direct login signs in instead.
     useAccount(QStringLiteral("joe"), QStringLiteral("s3cret&pw"));
-    EXPECT_TRUE(service.formLogin(true));
-    EXPECT_EQ(browser.navigations.first(), "https://login.yahoo.com");
-    EXPECT_TRUE(browser.signedIn);
-    EXPECT_EQ(browser.navigations.last(),
+    EXPECT_TRUE(m_service.formLogin(true));
+    EXPECT_EQ(m_browser.navigations.first(), "https://login.yahoo.com");
+    EXPECT_TRUE(m_browser.signedIn);
+    EXPECT_EQ(m_browser.navigations.last(),
               ServiceLogin::directLoginAddress(QStringLiteral("joe"), QStringLiteral("s3cret&pw")));
 
-    browser.signedIn = false;
+    m_browser.signedIn = false;
     useAccount(QStringLiteral("joe"), QStringLiteral("wrong"));
-    EXPECT_FALSE(service.formLogin(true));
+    EXPECT_FALSE(m_service.formLogin(true));
 }
 
 TEST_F(ServiceLoginTest, WithoutTheExtendedCheckOnlyTheErrorAddressTellsAFailure)
 {
     useAccount(QStringLiteral("joe"), QStringLiteral("wrong"));
-    options.extendedLoginCheck = false;
+    m_options.extendedLoginCheck = false;
     // Refused, but on an address that is not the error address and with the form shown.
-    browser.refusedAddress = QStringLiteral("http://login.yahoo.com/retry");
-    EXPECT_FALSE(service.loginFormVisible());
-    EXPECT_TRUE(service.formLogin(false));
-    EXPECT_FALSE(browser.signedIn);
+    m_browser.refusedAddress = QStringLiteral("http://login.yahoo.com/retry");
+    EXPECT_FALSE(m_service.loginFormVisible());
+    EXPECT_TRUE(m_service.formLogin(false));
+    EXPECT_FALSE(m_browser.signedIn);
 
-    options.extendedLoginCheck = true;
-    EXPECT_FALSE(service.formLogin(false));
+    m_options.extendedLoginCheck = true;
+    EXPECT_FALSE(m_service.formLogin(false));
 }
 
 TEST_F(ServiceLoginTest, LoginCheckSignsInOnlyWhenThePageAsksForIt)
 {
-    browser.otherPages = [&](const QString &address) -> std::optional<FakeServiceBrowser::Page> {
+    m_browser.otherPages = [&](const QString &address) -> std::optional<FakeServiceBrowser::Page> {
         if (address == QLatin1String("http://groups.yahoo.com/group/g/message/1"))
-            return browser.signedIn ? FakeServiceBrowser::plainPage(QStringLiteral("<p>message</p>"))
+            return m_browser.signedIn ? FakeServiceBrowser::plainPage(QStringLiteral("<p>message</p>"))
                                     : FakeServiceBrowser::loginPage(QStringLiteral("Sign In"));
         return std::nullopt;
     };
@@ -119,62 +119,62 @@ TEST_F(ServiceLoginTest, LoginCheckSignsInOnlyWhenThePageAsksForIt)
     const QString message = QStringLiteral("http://groups.yahoo.com/group/g/message/1");
 
     // Without stored credentials there is nothing to sign in with.
-    retrieval.openUrl(message, lines);
-    EXPECT_EQ(service.loginCheck(lines), CheckResult::NotAsked);
+    m_retrieval.openUrl(message, lines);
+    EXPECT_EQ(m_service.loginCheck(lines), CheckResult::NotAsked);
 
     useAccount(QStringLiteral("joe"), QStringLiteral("wrong"));
-    EXPECT_EQ(service.loginCheck(lines), CheckResult::Failed);
+    EXPECT_EQ(m_service.loginCheck(lines), CheckResult::Failed);
 
     useAccount(QStringLiteral("joe"), QStringLiteral("s3cret&pw"));
-    retrieval.openUrl(message, lines);
-    EXPECT_EQ(service.loginCheck(lines), CheckResult::SignedIn);
-    EXPECT_EQ(browser.signIns, 1);
-    retrieval.openUrl(message, lines);
-    EXPECT_EQ(service.loginCheck(lines), CheckResult::NotAsked);
+    m_retrieval.openUrl(message, lines);
+    EXPECT_EQ(m_service.loginCheck(lines), CheckResult::SignedIn);
+    EXPECT_EQ(m_browser.signIns, 1);
+    m_retrieval.openUrl(message, lines);
+    EXPECT_EQ(m_service.loginCheck(lines), CheckResult::NotAsked);
 }
 
 TEST_F(ServiceLoginTest, WorkerHooksReloginSecurelyAndClearTheCache)
 {
     useAccount(QStringLiteral("joe"), QStringLiteral("s3cret&pw"));
-    const SessionHooks hooks = service.workerHooks();
+    const SessionHooks hooks = m_service.workerHooks();
     EXPECT_TRUE(hooks.relogin());
-    EXPECT_EQ(browser.navigations.first(), "https://login.yahoo.com");
+    EXPECT_EQ(m_browser.navigations.first(), "https://login.yahoo.com");
     hooks.clearCache();
-    EXPECT_EQ(browser.cacheClears, 1);
-    EXPECT_FALSE(browser.signedIn);
+    EXPECT_EQ(m_browser.cacheClears, 1);
+    EXPECT_FALSE(m_browser.signedIn);
 }
 
 TEST_F(ServiceLoginTest, ManualBrowsingShowsPicturesUntilItEnds)
 {
     QStringList lines;
-    retrieval.openUrl(QStringLiteral("http://login.yahoo.com"), lines);
-    service.beginManualBrowsing();
-    EXPECT_TRUE(browser.imagesOn);
-    EXPECT_EQ(browser.currentDownloadControl(), DownloadControl::LoginMode);
-    EXPECT_EQ(browser.refreshes, 1);
-    service.endManualBrowsing();
-    EXPECT_FALSE(browser.imagesOn);
-    EXPECT_EQ(browser.currentDownloadControl(), DownloadControl::BrowseMode);
-    EXPECT_EQ(browser.refreshes, 2);
+    m_retrieval.openUrl(QStringLiteral("http://login.yahoo.com"), lines);
+    m_service.beginManualBrowsing();
+    EXPECT_TRUE(m_browser.imagesOn);
+    EXPECT_EQ(m_browser.currentDownloadControl(), DownloadControl::LoginMode);
+    EXPECT_EQ(m_browser.refreshes, 1);
+    m_service.endManualBrowsing();
+    EXPECT_FALSE(m_browser.imagesOn);
+    EXPECT_EQ(m_browser.currentDownloadControl(), DownloadControl::BrowseMode);
+    EXPECT_EQ(m_browser.refreshes, 2);
 }
 
 TEST_F(ServiceLoginTest, FormOperationsOnAPageWithoutForms)
 {
-    browser.otherPages = [](const QString &) {
+    m_browser.otherPages = [](const QString &) {
         return std::optional(FakeServiceBrowser::plainPage(QStringLiteral("<p>no form</p>")));
     };
     QStringList lines;
-    retrieval.openUrl(QStringLiteral("http://groups.yahoo.com/"), lines);
-    FormOperations &forms = service.forms();
+    m_retrieval.openUrl(QStringLiteral("http://groups.yahoo.com/"), lines);
+    FormOperations &forms = m_service.forms();
     EXPECT_FALSE(forms.setFieldValue(QStringLiteral("login"), QStringLiteral("x")));
     EXPECT_FALSE(forms.setFieldChecked(QStringLiteral(".persistent"), true));
     EXPECT_FALSE(forms.clickFormButton(QStringLiteral(".save"), QStringLiteral("Sign In")));
     EXPECT_FALSE(forms.hasInputField(QStringLiteral("passwd")));
 
-    retrieval.openUrl(QStringLiteral("http://login.yahoo.com"), lines);
+    m_retrieval.openUrl(QStringLiteral("http://login.yahoo.com"), lines);
     EXPECT_TRUE(forms.hasInputField(QStringLiteral("  PASSWD ")));
     EXPECT_TRUE(forms.setFieldValue(QStringLiteral(" Login"), QStringLiteral("x")));
-    EXPECT_EQ(browser.fieldValue(QStringLiteral("login")), "x");
+    EXPECT_EQ(m_browser.fieldValue(QStringLiteral("login")), "x");
 }
 
 } // namespace

@@ -27,23 +27,23 @@ protected:
 
     void useAccount(const QString &user, const QString &password)
     {
-        session.setUserName(user);
-        session.setPassword(password);
+        m_session.setUserName(user);
+        m_session.setPassword(password);
     }
 
-    FakeServiceBrowser browser;
-    PageRetrieval retrieval{browser};
-    DownloadOptions options;
-    MemoryCredentials credentials;
-    SessionState session{credentials};
-    ServiceLogin service{retrieval, options, session};
-    GroupTreeModel tree;
-    FakePrompts prompts;
-    FakeWindow window;
-    FakeConsole console;
-    MyGroupsReader reader{retrieval, options, &window};
-    AccountGroups groups{{session, tree, reader, prompts, window, &console}};
-    LoginController login{{browser, options, session, service, groups, prompts, window, &console}};
+    FakeServiceBrowser m_browser;
+    PageRetrieval m_retrieval{m_browser};
+    DownloadOptions m_options;
+    MemoryCredentials m_credentials;
+    SessionState m_session{m_credentials};
+    ServiceLogin m_service{m_retrieval, m_options, m_session};
+    GroupTreeModel m_tree;
+    FakePrompts m_prompts;
+    FakeWindow m_window;
+    FakeConsole m_console;
+    MyGroupsReader m_reader{m_retrieval, m_options, &m_window};
+    AccountGroups m_groups{{m_session, m_tree, m_reader, m_prompts, m_window, &m_console}};
+    LoginController m_login{{m_browser, m_options, m_session, m_service, m_groups, m_prompts, m_window, &m_console}};
 };
 
 } // namespace brindle::test
