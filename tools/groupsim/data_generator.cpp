@@ -341,7 +341,8 @@ std::optional<GeneratorRecipe> parseGeneratorRecipe(const std::string &text, QSt
     std::map<std::string, int *> ints = {
         {"groups", &recipe.groups}, {"messages", &recipe.messages}, {"deleted", &recipe.deletedPercent},
         {"replies", &recipe.replyPercent}, {"size", &recipe.bodySize}, {"files", &recipe.files},
-        {"regional", &recipe.regional}, {"adult", &recipe.adult}, {"membersonly", &recipe.membersOnly}};
+        {"regional", &recipe.regional}, {"adult", &recipe.adult}, {"membersonly", &recipe.membersOnly},
+        {"sessionpages", &recipe.sessionPages}};
     std::map<std::string, std::uint64_t *> sizes = {
         {"seed", &recipe.seed}, {"filesize", &recipe.fileSize}, {"bigfile", &recipe.bigFile}};
     std::map<std::string, std::string *> texts = {
@@ -363,6 +364,10 @@ std::optional<GeneratorRecipe> parseGeneratorRecipe(const std::string &text, QSt
             if (!v)
                 return fail(QStringLiteral("%1 needs a number, not \"%2\"").arg(QString::fromStdString(key), QString::fromStdString(value)));
             *sizes[key] = *v;
+        } else if (key == "pager") {
+            if (value != "&" && value != ";")
+                return fail(QStringLiteral("pager is \"&\" or \";\""));
+            recipe.pagerSeparator = value[0];
         } else if (texts.count(key)) {
             if (value.empty())
                 return fail(QStringLiteral("%1 must not be empty").arg(QString::fromStdString(key)));
@@ -405,6 +410,8 @@ SimData generate(const GeneratorRecipe &recipe)
         data.groups.push_back(std::move(group));
     }
     data.users.push_back(std::move(user));
+    data.pagerSeparator = recipe.pagerSeparator;
+    data.sessionPages = recipe.sessionPages;
     return data;
 }
 

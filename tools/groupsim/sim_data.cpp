@@ -66,6 +66,10 @@ void SimData::merge(SimData other)
         faults.push_back(std::move(rule));
     if (other.updateInfo)
         updateInfo = std::move(other.updateInfo);
+    if (other.pagerSeparator != '&')
+        pagerSeparator = other.pagerSeparator;
+    if (other.sessionPages > 0)
+        sessionPages = other.sessionPages;
 }
 
 } // namespace brindle::groupsim

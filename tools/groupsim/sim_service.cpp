@@ -23,12 +23,16 @@ SimService::SimService(SimData data)
       m_control(m_faults, m_journal, m_sessions)
 {
     m_faults.add(m_data.faults);
+    m_sessions.setPageLimit(m_data.sessionPages);
 }
 
 SimAnswer SimService::serve(const SimRequest &request)
 {
     if (ControlEndpoint::isControlHost(request.host))
         return SimAnswer{m_control.handle(request)};
+    // Each page of a group host uses up one page of the signed-in session.
+    if (isGroupHost(request.host))
+        m_sessions.usePage(request.cookie(SessionStore::kCookie));
     SimAnswer answer;
     const auto rule = m_faults.take(request.address());
     answer.response = rule ? faultResponse(request, *rule) : siteResponse(request);
