@@ -1,6 +1,7 @@
 // brindle-cli: the headless front end. Runs one section download of the given groups
 // with the same core, options file, settings store and browser as the desktop program.
 
+#include "app/cli/archive_commands.h"
 #include "app/cli/cli_arguments.h"
 #include "app/cli/progress_printer.h"
 #include "common/log.h"
@@ -95,6 +96,9 @@ brindle::SectionWorker::Setup makeSetup(const brindle::CliRun &run, brindle::Dow
 int main(int argc, char **argv)
 {
     using namespace brindle;
+    // index, search and export read the archive only: no browser engine for them.
+    if (const std::optional<int> status = runArchiveCommand(argc, argv))
+        return *status;
     prepareHeadlessEnvironment(debugAsked(argc, argv));
     QApplication app(argc, argv);
     QTextStream out(stdout);
@@ -150,5 +154,6 @@ int main(int argc, char **argv)
     g_runningWorker.store(nullptr);
 
     printer.printTable();
+    indexAfterDownload(options.saveDir, out, err);
     return printer.allGroupsSucceeded() ? 0 : 1;
 }
