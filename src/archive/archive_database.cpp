@@ -64,7 +64,17 @@ ArchiveDatabase::ArchiveDatabase(sqlite3 *db)
 
 ArchiveDatabase::~ArchiveDatabase()
 {
+    m_statements.clear();
     sqlite3_close_v2(m_db);
+}
+
+SqliteStatement &ArchiveDatabase::statement(const char *sql)
+{
+    std::unique_ptr<SqliteStatement> &prepared = m_statements[sql];
+    if (!prepared)
+        prepared = std::make_unique<SqliteStatement>(m_db, sql);
+    prepared->reset();
+    return *prepared;
 }
 
 std::unique_ptr<ArchiveDatabase> ArchiveDatabase::open(const QString &path, Access access, QString *error)
@@ -86,6 +96,7 @@ std::unique_ptr<ArchiveDatabase> ArchiveDatabase::open(const QString &path, Acce
     }
     std::unique_ptr<ArchiveDatabase> database(new ArchiveDatabase(db));
     sqlite3_busy_timeout(db, 10000);
+    sqliteExec(db, "PRAGMA cache_size=-32000"); // 32 MB: the full-text index merges its segments in memory
     QString why;
     if (!registerSearchTokenizer(db, &why))
         return fail(why);
@@ -171,18 +182,16 @@ QHash<int, CatalogEntry> ArchiveDatabase::catalog(qint64 group)
     return entries;
 }
 
-bool ArchiveDatabase::storeMessage(qint64 group, int number, const StoredFile &file, const ArchivedMessage *message,
-                                   const QString &problem)
+bool ArchiveDatabase::storeMessage(qint64 group, int number, qint64 replacedId, const StoredFile &file,
+                                   const ArchivedMessage *message, const QString &problem)
 {
-    SqliteStatement old(m_db, "SELECT id FROM messages WHERE group_id = ?1 AND number = ?2");
-    old.bind(1, group).bind(2, number);
-    if (old.step() == SQLITE_ROW && !removeMessage(old.integer(0)))
+    if (replacedId != 0 && !removeMessage(replacedId))
         return false;
     const MailSummary empty;
     const MailSummary &summary = message ? message->summary : empty;
-    SqliteStatement insert(m_db,
-                           "INSERT INTO messages(group_id, number, file, size, modified, date, date_text, sender, subject, "
-                           "message_id, refs, problem) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
+    SqliteStatement &insert = statement(
+        "INSERT INTO messages(group_id, number, file, size, modified, date, date_text, sender, subject, "
+        "message_id, refs, problem) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
     insert.bind(1, group).bind(2, number).bind(3, file.path).bind(4, file.size).bind(5, file.modified);
     insert.bind(6, summary.date).bind(7, message ? message->dateText : QString()).bind(8, senderOf(summary));
     insert.bind(9, summary.subject).bind(10, summary.messageId).bind(11, summary.references.join(QLatin1Char(' ')));
@@ -191,7 +200,7 @@ bool ArchiveDatabase::storeMessage(qint64 group, int number, const StoredFile &f
         return false;
     if (!message)
         return true;
-    SqliteStatement text(m_db, "INSERT INTO message_text(rowid, subject, sender, body) VALUES(?1, ?2, ?3, ?4)");
+    SqliteStatement &text = statement("INSERT INTO message_text(rowid, subject, sender, body) VALUES(?1, ?2, ?3, ?4)");
     text.bind(1, sqlite3_last_insert_rowid(m_db)).bind(2, summary.subject);
     text.bind(3, summary.senderName + QLatin1Char(' ') + summary.senderAddress).bind(4, summary.body);
     return text.run();
@@ -199,11 +208,11 @@ bool ArchiveDatabase::storeMessage(qint64 group, int number, const StoredFile &f
 
 bool ArchiveDatabase::removeMessage(qint64 id)
 {
-    SqliteStatement text(m_db, "DELETE FROM message_text WHERE rowid = ?1");
-    SqliteStatement row(m_db, "DELETE FROM messages WHERE id = ?1");
-    text.bind(1, id);
-    row.bind(1, id);
-    return text.run() && row.run();
+    SqliteStatement &text = statement("DELETE FROM message_text WHERE rowid = ?1");
+    if (!text.bind(1, id).run())
+        return false;
+    SqliteStatement &row = statement("DELETE FROM messages WHERE id = ?1");
+    return row.bind(1, id).run();
 }
 
 QList<ThreadInput> ArchiveDatabase::threadInputs(qint64 group)
@@ -267,14 +276,14 @@ QHash<int, QString> ArchiveDatabase::bodies(qint64 group, int first, int last)
 
 QByteArray ArchiveDatabase::outputHash(const QString &path)
 {
-    SqliteStatement select(m_db, "SELECT hash FROM outputs WHERE path = ?1");
+    SqliteStatement &select = statement("SELECT hash FROM outputs WHERE path = ?1");
     select.bind(1, path);
     return select.step() == SQLITE_ROW ? select.blob(0) : QByteArray();
 }
 
 bool ArchiveDatabase::storeOutputHash(const QString &path, const QByteArray &hash)
 {
-    SqliteStatement upsert(m_db, "INSERT OR REPLACE INTO outputs(path, hash) VALUES(?1, ?2)");
+    SqliteStatement &upsert = statement("INSERT OR REPLACE INTO outputs(path, hash) VALUES(?1, ?2)");
     upsert.bind(1, path).bindBlob(2, hash);
     return upsert.run();
 }

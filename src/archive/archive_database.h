@@ -8,9 +8,14 @@
 #include <QList>
 #include <QString>
 
+#include <map>
 #include <memory>
 
 struct sqlite3;
+
+namespace brindle {
+class SqliteStatement;
+}
 
 namespace brindle {
 
@@ -61,10 +66,11 @@ public:
     qint64 groupId(const QString &name, bool create);
 
     QHash<int, CatalogEntry> catalog(qint64 group);
-    // Adds or replaces a message and its search text. A message that could not be
-    // read (message null) is kept with its problem, so it is not read again until
-    // its file changes, and has no search text.
-    bool storeMessage(qint64 group, int number, const StoredFile &file, const ArchivedMessage *message, const QString &problem);
+    // Adds or replaces a message (replacedId: its old row, 0 for a new one) and its
+    // search text. A message that could not be read (message null) is kept with its
+    // problem, so it is not read again until its file changes, and has no search text.
+    bool storeMessage(qint64 group, int number, qint64 replacedId, const StoredFile &file, const ArchivedMessage *message,
+                      const QString &problem);
     bool removeMessage(qint64 id);
 
     QList<ThreadInput> threadInputs(qint64 group);
@@ -83,8 +89,11 @@ public:
 private:
     explicit ArchiveDatabase(sqlite3 *db);
     bool createSchema(QString *error);
+    // A statement prepared once per connection and made ready for another run.
+    SqliteStatement &statement(const char *sql);
 
     sqlite3 *m_db = nullptr;
+    std::map<const char *, std::unique_ptr<SqliteStatement>> m_statements;
 };
 
 // Where an archive keeps what the program derives from it: root/.brindle.

@@ -26,18 +26,14 @@ constexpr int kBatch = 5000;
 // Longest message file read; a larger one is listed as unreadable.
 constexpr qint64 kLargestMessage = 64LL * 1024 * 1024;
 
+// The file's path comes from the guarded listing of messageFiles().
 QByteArray readFile(const QString &root, const StoredFile &file, QString *problem)
 {
-    const SafePath path = SafePath::belowRelative(root, file.path);
-    if (!path.isValid()) {
-        *problem = path.error();
-        return {};
-    }
     if (file.size > kLargestMessage) {
         *problem = QStringLiteral("the file is larger than %1 MB").arg(kLargestMessage / (1024 * 1024));
         return {};
     }
-    QFile input(path.path());
+    QFile input(root + QLatin1Char('/') + file.path);
     if (!input.open(QIODevice::ReadOnly)) {
         *problem = input.errorString();
         return {};
@@ -169,9 +165,12 @@ GroupListing ArchiveIndexer::indexGroup(const ArchiveScan &scan, const GroupFold
     QSet<int> chunks;
     for (int number : changed)
         chunks.insert(number / kTextChunk);
-    for (const MessageRow &row : rows) {
-        if (!writer.exists(pages + QStringList{QStringLiteral("text"), textChunkName(row.number / kTextChunk)}))
-            chunks.insert(row.number / kTextChunk);
+    QSet<int> present;
+    for (const MessageRow &row : rows)
+        present.insert(row.number / kTextChunk);
+    for (int chunk : present) {
+        if (!writer.exists(pages + QStringList{QStringLiteral("text"), textChunkName(chunk)}))
+            chunks.insert(chunk);
     }
     for (int chunk : chunks) {
         const QHash<int, QString> bodies = database.bodies(groupId, chunk * kTextChunk, chunk * kTextChunk + kTextChunk - 1);
@@ -195,11 +194,11 @@ bool ArchiveIndexer::updateMessages(const GroupFolders &group, qint64 groupId, A
     int pending = 0;
     for (const MessageFile &message : messageFiles(m_root, group)) {
         const auto known = catalog.constFind(message.number);
-        const bool unchanged = known != catalog.cend() && sameFile(*known, message.file);
-        catalog.remove(message.number);
         newest = std::max(newest, message.file.modified);
-        if (unchanged)
+        if (known != catalog.cend() && sameFile(*known, message.file)) {
+            catalog.erase(known);
             continue;
+        }
         QString problem;
         const QByteArray bytes = readFile(m_root, message.file, &problem);
         std::optional<ArchivedMessage> read;
@@ -207,10 +206,13 @@ bool ArchiveIndexer::updateMessages(const GroupFolders &group, qint64 groupId, A
             read = readArchivedMessage(bytes, message.file.path, &problem);
         if (!read)
             report.problems.append(QStringLiteral("%1: %2").arg(message.file.path, problem));
-        if (!database.storeMessage(groupId, message.number, message.file, read ? &*read : nullptr, problem)) {
+        const qint64 replaced = known != catalog.cend() ? known->id : 0;
+        if (!database.storeMessage(groupId, message.number, replaced, message.file, read ? &*read : nullptr, problem)) {
             database.rollback();
             return false;
         }
+        if (known != catalog.cend())
+            catalog.erase(known);
         changed.insert(message.number);
         ++report.read;
         if (++pending >= kBatch && database.commit() && database.begin())

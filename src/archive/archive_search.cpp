@@ -11,6 +11,8 @@ namespace brindle {
 
 namespace {
 
+constexpr int kRankedMatches = 2000;
+
 QString quoted(QString text)
 {
     return QLatin1Char('"') + text.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
@@ -70,8 +72,11 @@ SearchResults ArchiveSearch::find(const QString &query, const QString &group, in
         return results;
     }
     results.total = int(total.integer(0));
-    const QByteArray select = QByteArray("SELECT g.name, m.number, m.date_text, m.sender, m.subject, m.file") + filter
-        + " ORDER BY rank, g.name, m.number LIMIT ?3";
+    // Ranking reads every match's statistics; past a few thousand matches the
+    // newest messages come first instead, which needs no sorting.
+    const char *order = results.total <= kRankedMatches ? " ORDER BY rank, g.name, m.number LIMIT ?3"
+                                                         : " ORDER BY message_text.rowid DESC LIMIT ?3";
+    const QByteArray select = QByteArray("SELECT g.name, m.number, m.date_text, m.sender, m.subject, m.file") + filter + order;
     SqliteStatement hits(db, select.constData());
     hits.bind(1, expression).bind(2, group.trimmed()).bind(3, limit > 0 ? qint64(limit) : qint64(-1));
     while (hits.step() == SQLITE_ROW) {

@@ -36,7 +36,8 @@ public:
 
     // Messages that hold every word of the query ("quoted words" as a phrase, a
     // word ending in "*" as a prefix), in one group (without regard to case) or in
-    // all when group is empty; at most limit hits (0: all).
+    // all when group is empty; at most limit hits (0: all). The best matches come
+    // first; when a query matches thousands of messages, the newest.
     SearchResults find(const QString &query, const QString &group = QString(), int limit = 100) const;
 
 private:
