@@ -96,7 +96,7 @@ std::unique_ptr<ArchiveDatabase> ArchiveDatabase::open(const QString &path, Acce
     }
     std::unique_ptr<ArchiveDatabase> database(new ArchiveDatabase(db));
     sqlite3_busy_timeout(db, 10000);
-    sqliteExec(db, "PRAGMA cache_size=-32000"); // 32 MB: the full-text index merges its segments in memory
+    sqliteExec(db, "PRAGMA cache_size=-16000"); // 16 MB: the full-text index merges its segments in memory
     QString why;
     if (!registerSearchTokenizer(db, &why))
         return fail(why);
@@ -215,25 +215,24 @@ bool ArchiveDatabase::removeMessage(qint64 id)
     return row.bind(1, id).run();
 }
 
-QList<ThreadInput> ArchiveDatabase::threadInputs(qint64 group)
+QList<ThreadInput> ArchiveDatabase::threadInputs(qint64 group, QHash<int, ThreadPlace> &stored)
 {
     QList<ThreadInput> inputs;
-    SqliteStatement select(m_db, "SELECT number, date, message_id, refs, subject FROM messages WHERE group_id = ?1");
+    SqliteStatement select(m_db, "SELECT number, date, message_id, refs, subject, thread, parent, depth "
+                                 "FROM messages WHERE group_id = ?1");
     select.bind(1, group);
     while (select.step() == SQLITE_ROW) {
-        inputs.append({int(select.integer(0)), select.integer(1), select.text(2),
-                       select.text(3).split(QLatin1Char(' '), Qt::SkipEmptyParts), select.text(4)});
+        const int number = int(select.integer(0));
+        inputs.append({number, select.integer(1), select.text(2), select.text(3).split(QLatin1Char(' '), Qt::SkipEmptyParts),
+                       select.text(4)});
+        stored.insert(number, {int(select.integer(5)), int(select.integer(6)), int(select.integer(7))});
     }
     return inputs;
 }
 
-bool ArchiveDatabase::storeThreadPlaces(qint64 group, const QHash<int, ThreadPlace> &places, QList<int> *changed)
+bool ArchiveDatabase::storeThreadPlaces(qint64 group, const QHash<int, ThreadPlace> &places,
+                                        const QHash<int, ThreadPlace> &stored)
 {
-    QHash<int, ThreadPlace> stored;
-    SqliteStatement select(m_db, "SELECT number, thread, parent, depth FROM messages WHERE group_id = ?1");
-    select.bind(1, group);
-    while (select.step() == SQLITE_ROW)
-        stored.insert(int(select.integer(0)), {int(select.integer(1)), int(select.integer(2)), int(select.integer(3))});
     SqliteStatement update(m_db, "UPDATE messages SET thread = ?3, parent = ?4, depth = ?5 WHERE group_id = ?1 AND number = ?2");
     for (auto it = places.cbegin(); it != places.cend(); ++it) {
         const ThreadPlace old = stored.value(it.key());
@@ -243,24 +242,22 @@ bool ArchiveDatabase::storeThreadPlaces(qint64 group, const QHash<int, ThreadPla
         update.bind(1, group).bind(2, it.key()).bind(3, it->thread).bind(4, it->parent).bind(5, it->depth);
         if (!update.run())
             return false;
-        if (changed)
-            changed->append(it.key());
     }
     return true;
 }
 
-QList<MessageRow> ArchiveDatabase::messages(qint64 group)
+bool ArchiveDatabase::visitMessages(qint64 group, const std::function<void(const MessageRow &)> &visit)
 {
-    QList<MessageRow> rows;
     SqliteStatement select(m_db, "SELECT number, file, date, date_text, sender, subject, thread, parent, depth, problem "
                                  "FROM messages WHERE group_id = ?1 ORDER BY number");
     select.bind(1, group);
+    MessageRow row;
     while (select.step() == SQLITE_ROW) {
-        rows.append({int(select.integer(0)), select.text(1), select.integer(2), select.text(3), select.text(4),
-                     select.text(5), int(select.integer(6)), int(select.integer(7)), int(select.integer(8)),
-                     select.text(9)});
+        row = {int(select.integer(0)), select.text(1), select.integer(2), select.text(3), select.text(4),
+               select.text(5), int(select.integer(6)), int(select.integer(7)), int(select.integer(8)), select.text(9)};
+        visit(row);
     }
-    return rows;
+    return select.code() == SQLITE_DONE;
 }
 
 QHash<int, QString> ArchiveDatabase::bodies(qint64 group, int first, int last)

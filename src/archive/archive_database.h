@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -73,12 +74,13 @@ public:
                       const QString &problem);
     bool removeMessage(qint64 id);
 
-    QList<ThreadInput> threadInputs(qint64 group);
-    // Writes the places that differ from the stored ones; the numbers whose place changed go to changed.
-    bool storeThreadPlaces(qint64 group, const QHash<int, ThreadPlace> &places, QList<int> *changed);
+    // What threading needs of the group's messages, and where they are now (stored).
+    QList<ThreadInput> threadInputs(qint64 group, QHash<int, ThreadPlace> &stored);
+    // Writes the places that differ from the stored ones.
+    bool storeThreadPlaces(qint64 group, const QHash<int, ThreadPlace> &places, const QHash<int, ThreadPlace> &stored);
 
-    // The group's messages in number order.
-    QList<MessageRow> messages(qint64 group);
+    // Hands the group's messages to visit, one at a time, in number order.
+    bool visitMessages(qint64 group, const std::function<void(const MessageRow &)> &visit);
     // Body texts of the group's messages numbered first to last.
     QHash<int, QString> bodies(qint64 group, int first, int last);
 

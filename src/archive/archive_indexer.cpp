@@ -115,7 +115,7 @@ IndexReport ArchiveIndexer::update()
     report.groups = int(listings.size());
     writer.write(indexPagesFolder() + QStringList{QStringLiteral("archive.js")}, indexScript());
     writer.write(indexPagesFolder() + QStringList{QStringLiteral("archive.css")}, indexStyle());
-    writer.write({QStringLiteral("index.html")}, archivePage(listings, QDateTime::currentDateTime()));
+    writer.write({QStringLiteral("index.html")}, archivePage(listings));
     report.written = writer.written();
     report.problems += writer.errors();
     report.indexPage = root + QStringLiteral("/index.html");
@@ -136,13 +136,20 @@ GroupListing ArchiveIndexer::indexGroup(const ArchiveScan &scan, const GroupFold
     if (groupId == 0 || !updateMessages(group, groupId, database, changed, listing.lastArchived, report))
         report.problems.append(QStringLiteral("%1: the search index could not be updated: %2").arg(group.name, database.lastError()));
 
-    const QList<MessageRow> rows = database.messages(groupId);
+    const QStringList pages = groupPagesFolder(listing.folder);
+    const QStringList listFile = pages + QStringList{QStringLiteral("messages.js")};
+    const bool writeList = !changed.isEmpty() || !writer.exists(listFile);
+    MessagesScript script(listing.folder, listing.name);
     QSet<int> threads;
-    for (const MessageRow &row : rows) {
+    QSet<int> present; // chunks of message texts
+    database.visitMessages(groupId, [&](const MessageRow &row) {
+        ++listing.messages;
         threads.insert(row.thread);
+        present.insert(row.number / kTextChunk);
         listing.unreadable += row.problem.isEmpty() ? 0 : 1;
-    }
-    listing.messages = int(rows.size());
+        if (writeList)
+            script.add(row);
+    });
     listing.threads = int(threads.size());
     listing.files = listed(sectionFiles(scan.root(), group, Section::Files), group.folders.value(Section::Files));
     listing.photos = listed(sectionFiles(scan.root(), group, Section::Photos), group.folders.value(Section::Photos));
@@ -161,13 +168,9 @@ GroupListing ArchiveIndexer::indexGroup(const ArchiveScan &scan, const GroupFold
             report.problems.append(QStringLiteral("no thumbnail of %1: %2").arg(photo.file.path, problem));
     }
 
-    const QStringList pages = groupPagesFolder(listing.folder);
     QSet<int> chunks;
     for (int number : changed)
         chunks.insert(number / kTextChunk);
-    QSet<int> present;
-    for (const MessageRow &row : rows)
-        present.insert(row.number / kTextChunk);
     for (int chunk : present) {
         if (!writer.exists(pages + QStringList{QStringLiteral("text"), textChunkName(chunk)}))
             chunks.insert(chunk);
@@ -176,8 +179,8 @@ GroupListing ArchiveIndexer::indexGroup(const ArchiveScan &scan, const GroupFold
         const QHash<int, QString> bodies = database.bodies(groupId, chunk * kTextChunk, chunk * kTextChunk + kTextChunk - 1);
         writer.write(pages + QStringList{QStringLiteral("text"), textChunkName(chunk)}, textsScript(listing.folder, chunk, bodies));
     }
-    if (!changed.isEmpty() || !writer.exists(pages + QStringList{QStringLiteral("messages.js")}))
-        writer.write(pages + QStringList{QStringLiteral("messages.js")}, messagesScript(listing, rows));
+    if (writeList)
+        writer.write(listFile, script.finish());
     writer.write(pages + QStringList{QStringLiteral("index.html")}, groupPage(listing));
     writer.write(pages + QStringList{QStringLiteral("thread.html")}, threadPage(listing));
     return listing;
@@ -224,8 +227,9 @@ bool ArchiveIndexer::updateMessages(const GroupFolders &group, qint64 groupId, A
         ++report.removed;
     }
     if (!changed.isEmpty()) {
-        const QHash<int, ThreadPlace> places = threadMessages(database.threadInputs(groupId));
-        if (!database.storeThreadPlaces(groupId, places, nullptr)) {
+        QHash<int, ThreadPlace> stored;
+        const QHash<int, ThreadPlace> places = threadMessages(database.threadInputs(groupId, stored));
+        if (!database.storeThreadPlaces(groupId, places, stored)) {
             database.rollback();
             return false;
         }

@@ -1,10 +1,10 @@
 #include "archive/archive_scan.h"
 
+#include "platform/files/folder_listing.h"
 #include "platform/files/safe_path.h"
 
-#include <QDirIterator>
+#include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -18,25 +18,19 @@ constexpr Section kSections[] = {Section::Messages, Section::Files, Section::Pho
 QStringList subfolders(const QString &folder)
 {
     QStringList names;
-    QDirIterator it(folder, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
-    while (it.hasNext()) {
-        it.next();
-        const QString name = it.fileName();
-        if (!name.startsWith(QLatin1Char('.')) && nameProblem(name).isEmpty())
-            names.append(name);
+    for (const FolderEntry &entry : listFolder(folder)) {
+        if (entry.kind == FolderEntry::Kind::Folder && !entry.name.startsWith(QLatin1Char('.')) && nameProblem(entry.name).isEmpty())
+            names.append(entry.name);
     }
     return names;
 }
 
 bool holdsMessageFiles(const QString &folder)
 {
-    QDirIterator it(folder, QDir::Files | QDir::NoSymLinks);
-    while (it.hasNext()) {
-        it.next();
-        if (messageNumberOf(it.fileName()))
-            return true;
-    }
-    return false;
+    const QList<FolderEntry> entries = listFolder(folder);
+    return std::any_of(entries.cbegin(), entries.cend(), [](const FolderEntry &entry) {
+        return entry.kind == FolderEntry::Kind::File && messageNumberOf(entry.name);
+    });
 }
 
 // root/GROUP/Messages holds message files itself; a folder whose Messages folder
@@ -52,27 +46,17 @@ bool isSectionName(const QString &name)
     return sectionFolderNames().contains(name);
 }
 
-QString relativeTo(const QString &root, const QString &path)
-{
-    return path.mid(root.size() + 1);
-}
-
 void listFiles(const QString &root, const QString &folder, int depth, QList<StoredFile> &out)
 {
     constexpr int kDeepest = 64;
-    QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo info = it.fileInfo();
-        const QString name = info.fileName();
-        if (name.startsWith(QLatin1Char('.')) || !nameProblem(name).isEmpty())
+    const QString prefix = folder.mid(root.size() + 1) + QLatin1Char('/');
+    for (const FolderEntry &entry : listFolder(folder)) {
+        if (entry.name.startsWith(QLatin1Char('.')) || !nameProblem(entry.name).isEmpty())
             continue;
-        if (info.isDir()) {
-            if (depth < kDeepest)
-                listFiles(root, info.filePath(), depth + 1, out);
-        } else {
-            out.append({relativeTo(root, info.filePath()), info.size(), info.lastModified().toMSecsSinceEpoch()});
-        }
+        if (entry.kind == FolderEntry::Kind::Folder && depth < kDeepest)
+            listFiles(root, folder + QLatin1Char('/') + entry.name, depth + 1, out);
+        else if (entry.kind == FolderEntry::Kind::File)
+            out.append({prefix + entry.name, entry.size, entry.modified});
     }
 }
 
@@ -172,41 +156,44 @@ QList<StoredFile> sectionFiles(const QString &root, const GroupFolders &group, S
 
 std::optional<int> messageNumberOf(const QString &fileName)
 {
-    static const QRegularExpression name(QStringLiteral("^(?:.*_)?(\\d{1,9})\\.(?:eml|html?)$"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = name.match(fileName);
-    if (!match.hasMatch())
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0)
         return std::nullopt;
-    const int number = match.captured(1).toInt();
+    const QStringView extension = QStringView(fileName).mid(dot + 1);
+    if (extension.compare(QLatin1String("eml"), Qt::CaseInsensitive) != 0
+        && extension.compare(QLatin1String("html"), Qt::CaseInsensitive) != 0
+        && extension.compare(QLatin1String("htm"), Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    qsizetype start = dot;
+    while (start > 0 && fileName.at(start - 1) >= QLatin1Char('0') && fileName.at(start - 1) <= QLatin1Char('9'))
+        --start;
+    // The digits end the name; a date prefix before them ends with "_".
+    if (start == dot || dot - start > 9 || (start > 0 && fileName.at(start - 1) != QLatin1Char('_')))
+        return std::nullopt;
+    const int number = QStringView(fileName).mid(start, dot - start).toInt();
     return number > 0 ? std::optional<int>(number) : std::nullopt;
 }
 
 QList<MessageFile> messageFiles(const QString &root, const GroupFolders &group)
 {
-    QMap<int, StoredFile> byNumber;
+    QList<MessageFile> files;
     for (const QString &folder : group.folders.value(Section::Messages)) {
         const SafePath path = SafePath::belowRelative(root, folder);
         if (!path.isValid())
             continue;
-        QDirIterator it(path.path(), QDir::Files | QDir::NoSymLinks);
-        while (it.hasNext()) {
-            it.next();
-            const QFileInfo info = it.fileInfo();
-            const std::optional<int> number = messageNumberOf(info.fileName());
-            if (!number || info.fileName().startsWith(QLatin1Char('.')) || !nameProblem(info.fileName()).isEmpty())
+        for (const FolderEntry &entry : listFolder(path.path())) {
+            if (entry.kind != FolderEntry::Kind::File || entry.name.startsWith(QLatin1Char('.')))
                 continue;
-            const StoredFile file{relativeTo(root, info.filePath()), info.size(), info.lastModified().toMSecsSinceEpoch()};
-            auto existing = byNumber.find(*number);
-            if (existing == byNumber.end())
-                byNumber.insert(*number, file);
-            else if (preferred(file, *existing))
-                *existing = file;
+            const std::optional<int> number = messageNumberOf(entry.name);
+            if (number && nameProblem(entry.name).isEmpty())
+                files.append({*number, {folder + QLatin1Char('/') + entry.name, entry.size, entry.modified}});
         }
     }
-    QList<MessageFile> files;
-    files.reserve(byNumber.size());
-    for (auto it = byNumber.cbegin(); it != byNumber.cend(); ++it)
-        files.append({it.key(), it.value()});
+    std::sort(files.begin(), files.end(), [](const MessageFile &a, const MessageFile &b) {
+        return a.number != b.number ? a.number < b.number : preferred(a.file, b.file);
+    });
+    files.erase(std::unique(files.begin(), files.end(), [](const MessageFile &a, const MessageFile &b) { return a.number == b.number; }),
+                files.end());
     return files;
 }
 

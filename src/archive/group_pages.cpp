@@ -177,13 +177,6 @@ QString groupCounts(const GroupListing &group)
     return parts.join(QStringLiteral(" \u00b7 "));
 }
 
-QByteArray script(const QString &call, const QJsonValue &value)
-{
-    const QByteArray json = value.isArray() ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
-                                            : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
-    return call.toUtf8() + '(' + json + ");\n";
-}
-
 } // namespace
 
 QStringList indexPagesFolder()
@@ -206,14 +199,16 @@ QString textChunkName(int chunk)
     return QStringLiteral("%1.js").arg(chunk, 4, 10, QLatin1Char('0'));
 }
 
-QByteArray archivePage(const QList<GroupListing> &groups, const QDateTime &updated)
+QByteArray archivePage(const QList<GroupListing> &groups)
 {
+    qint64 lastArchived = 0;
+    for (const GroupListing &group : groups)
+        lastArchived = std::max(lastArchived, group.lastArchived);
     const QString pages = indexPagesFolder().join(QLatin1Char('/')) + QLatin1Char('/');
     QString html = head(QStringLiteral("Archived groups"), pages, {});
     html += QStringLiteral("<body data-page=\"archive\" data-pages=\"%1\">\n<h1>Archived groups</h1>\n"
-                           "<p class=\"counts\">%2 \u00b7 index updated %3</p>\n")
-                .arg(escaped(pages), plural(int(groups.size()), "group", "groups"),
-                     updated.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+                           "<p class=\"counts\">%2 \u00b7 last archived %3</p>\n")
+                .arg(escaped(pages), plural(int(groups.size()), "group", "groups"), dateText(lastArchived));
     html += QStringLiteral("<input type=\"search\" id=\"archive-search\" placeholder=\"Find messages by subject or sender\" "
                            "aria-label=\"Find messages by subject or sender\">\n<p id=\"search-status\" class=\"note\"></p>\n"
                            "<ul id=\"search-results\"></ul>\n");
@@ -260,18 +255,29 @@ QByteArray threadPage(const GroupListing &group)
     return html.toUtf8();
 }
 
-QByteArray messagesScript(const GroupListing &group, const QList<MessageRow> &rows)
+MessagesScript::MessagesScript(const QString &groupFolder, const QString &groupName)
 {
-    QJsonArray list;
-    for (const MessageRow &row : rows) {
-        list.append(QJsonArray{row.number, row.dateText, row.sender, row.subject, row.thread, row.parent, row.depth,
-                               row.file, row.problem});
-    }
-    const QJsonObject data{{QStringLiteral("folder"), group.folder},
-                           {QStringLiteral("group"), group.name},
-                           {QStringLiteral("chunk"), kTextChunk},
-                           {QStringLiteral("rows"), list}};
-    return script(QStringLiteral("BrindleArchive.messages"), data);
+    const QJsonObject data{{QStringLiteral("folder"), groupFolder},
+                           {QStringLiteral("group"), groupName},
+                           {QStringLiteral("chunk"), kTextChunk}};
+    m_bytes = "BrindleArchive.messages(" + QJsonDocument(data).toJson(QJsonDocument::Compact);
+    m_bytes.chop(1); // the object goes on with its rows
+    m_bytes += ",\"rows\":[\n";
+}
+
+void MessagesScript::add(const MessageRow &row)
+{
+    if (!m_first)
+        m_bytes += ",\n";
+    m_first = false;
+    m_bytes += QJsonDocument(QJsonArray{row.number, row.dateText, row.sender, row.subject, row.thread, row.parent,
+                                        row.depth, row.file, row.problem})
+                   .toJson(QJsonDocument::Compact);
+}
+
+QByteArray MessagesScript::finish()
+{
+    return m_bytes + "]});\n";
 }
 
 QByteArray textsScript(const QString &groupFolder, int chunk, const QHash<int, QString> &bodies)

@@ -40,14 +40,24 @@ QStringList groupPagesFolder(const QString &groupFolder); // .brindle/pages/GROU
 QStringList thumbnailsFolder(const QString &groupFolder); // .brindle/thumbnails/GROUP
 QString textChunkName(int chunk);                         // "0003.js"
 
-// root/index.html: the groups with their counts, and the search box.
-QByteArray archivePage(const QList<GroupListing> &groups, const QDateTime &updated);
+// root/index.html: the groups with their counts and the date each was last
+// archived, and the search box.
+QByteArray archivePage(const QList<GroupListing> &groups);
 // The group's page: message list, threads, files, photo albums, attachments.
 QByteArray groupPage(const GroupListing &group);
 // The group's thread view.
 QByteArray threadPage(const GroupListing &group);
-// The group's messages as data for the pages' scripts.
-QByteArray messagesScript(const GroupListing &group, const QList<MessageRow> &rows);
+// The group's messages as data for the pages' scripts, built a message at a time.
+class MessagesScript {
+public:
+    MessagesScript(const QString &groupFolder, const QString &groupName);
+    void add(const MessageRow &row);
+    QByteArray finish();
+
+private:
+    QByteArray m_bytes;
+    bool m_first = true;
+};
 // The texts of messages chunk * kTextChunk ... + kTextChunk - 1.
 QByteArray textsScript(const QString &groupFolder, int chunk, const QHash<int, QString> &bodies);
 

@@ -31,7 +31,8 @@ using namespace brindle;
 constexpr int kBatch = 1000;
 const char kGroup[] = "BenchGroup";
 
-// Runs step in a child process; prints its line with the child's peak memory.
+// Runs step in a child process; prints its line with the child's peak memory and
+// the processor time it used (the elapsed time depends on what else the machine runs).
 bool inChild(const char *name, const std::function<QString()> &step)
 {
     std::fflush(stdout);
@@ -46,7 +47,9 @@ bool inChild(const char *name, const std::function<QString()> &step)
     rusage usage{};
     if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid)
         return false;
-    std::printf("%-44s peak memory %.1f MB\n", "", usage.ru_maxrss / 1024.0);
+    const double cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    std::printf("%-44s peak memory %.1f MB, processor time %.2f s\n", "", usage.ru_maxrss / 1024.0, cpu);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
