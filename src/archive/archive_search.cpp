@@ -64,17 +64,19 @@ SearchResults ArchiveSearch::find(const QString &query, const QString &group, in
     sqlite3 *db = m_database->handle();
     const char *filter = " FROM message_text JOIN messages m ON m.id = message_text.rowid JOIN groups g ON g.id = m.group_id "
                          "WHERE message_text MATCH ?1 AND (?2 = '' OR g.name = ?2)";
-    const QByteArray count = QByteArray("SELECT count(*)") + filter;
+    // Counting stops past kCountedMatches, so a word in every message costs no more than a rare one.
+    const QByteArray count = QByteArray("SELECT count(*) FROM (SELECT 1") + filter + " LIMIT " + QByteArray::number(kCountedMatches + 1) + ")";
     SqliteStatement total(db, count.constData());
     total.bind(1, expression).bind(2, group.trimmed());
     if (total.step() != SQLITE_ROW) {
         results.error = QStringLiteral("the search failed: %1").arg(m_database->lastError());
         return results;
     }
-    results.total = int(total.integer(0));
+    results.total = int(std::min<qint64>(total.integer(0), kCountedMatches));
+    results.moreThanCounted = total.integer(0) > kCountedMatches;
     // Ranking reads every match's statistics; past a few thousand matches the
     // newest messages come first instead, which needs no sorting.
-    const char *order = results.total <= kRankedMatches ? " ORDER BY rank, g.name, m.number LIMIT ?3"
+    const char *order = results.total <= kRankedMatches && !results.moreThanCounted ? " ORDER BY rank, g.name, m.number LIMIT ?3"
                                                          : " ORDER BY message_text.rowid DESC LIMIT ?3";
     const QByteArray select = QByteArray("SELECT g.name, m.number, m.date_text, m.sender, m.subject, m.file") + filter + order;
     SqliteStatement hits(db, select.constData());

@@ -9,6 +9,9 @@ namespace brindle {
 
 class ArchiveDatabase;
 
+// Matches are counted up to this many; a query that matches more says so.
+inline constexpr int kCountedMatches = 5000;
+
 // One message a search found.
 struct SearchHit {
     QString group;
@@ -21,7 +24,8 @@ struct SearchHit {
 
 struct SearchResults {
     QList<SearchHit> hits; // best matches first
-    int total = 0;         // every match, also those beyond the limit
+    int total = 0;         // every match, also those beyond the limit, counted up to kCountedMatches
+    bool moreThanCounted = false; // more than kCountedMatches messages match
     QString error;         // a query that could not be run; empty otherwise
 };
 

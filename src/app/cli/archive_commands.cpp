@@ -68,11 +68,16 @@ int runSearch(const ArchiveCommand &command, QTextStream &out, QTextStream &err)
         out << oneLine(hit.group) << '\t' << hit.number << '\t' << hit.dateText << '\t' << oneLine(hit.sender) << '\t'
             << oneLine(hit.subject) << '\t' << root << '/' << hit.file << '\n';
     }
-    if (results.hits.size() < results.total)
+    if (results.moreThanCounted && results.hits.size() <= kCountedMatches)
+        err << QStringLiteral("%1 of more than %2 messages shown, the newest first; more words narrow the search")
+                   .arg(results.hits.size()).arg(kCountedMatches)
+            << Qt::endl;
+    else if (!results.moreThanCounted && results.hits.size() < results.total)
         err << QStringLiteral("%1 of %2 messages shown; --limit 0 shows all").arg(results.hits.size()).arg(results.total)
             << Qt::endl;
     else
-        err << QStringLiteral("%1 %2 found").arg(results.total).arg(results.total == 1 ? "message" : "messages") << Qt::endl;
+        err << QStringLiteral("%1 %2 found").arg(results.hits.size()).arg(results.hits.size() == 1 ? "message" : "messages")
+            << Qt::endl;
     out.flush();
     return results.total > 0 ? 0 : 1;
 }
