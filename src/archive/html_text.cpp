@@ -30,11 +30,18 @@ bool hidesText(const QString &tag)
 
 QString htmlBodyText(const QString &html)
 {
+    const QList<HtmlItem> items = HtmlPage(html).items();
+    return itemsText(items, 0, items.size());
+}
+
+QString itemsText(const QList<HtmlItem> &items, qsizetype from, qsizetype to)
+{
     static const QRegularExpression whiteSpace(QStringLiteral("[ \\t\\r\\n\\f]+"));
     QString text;
     int hidden = 0;
     int preformatted = 0;
-    for (const HtmlItem &item : HtmlPage(html).items()) {
+    for (qsizetype i = from; i < std::min(to, items.size()); ++i) {
+        const HtmlItem &item = items.at(i);
         if (item.isText()) {
             if (hidden == 0)
                 text += preformatted > 0 ? item.text : QString(item.text).replace(whiteSpace, QStringLiteral(" "));

@@ -56,7 +56,7 @@ qint64 pageDate(const QString &text)
 // "Subject:") and the text of its message area.
 class PageReader {
 public:
-    explicit PageReader(const HtmlPage &page) { read(page.items()); }
+    explicit PageReader(const HtmlPage &page) : m_items(page.items()) { read(); }
 
     ArchivedMessage message() const
     {
@@ -79,9 +79,10 @@ public:
     bool hasBody() const { return m_inArea == 0 && !m_body.isEmpty(); }
 
 private:
-    void read(const QList<HtmlItem> &items)
+    void read()
     {
-        for (const HtmlItem &item : items) {
+        for (m_at = 0; m_at < m_items.size(); ++m_at) {
+            const HtmlItem &item = m_items.at(m_at);
             if (item.isText())
                 readText(item.text);
             else
@@ -93,8 +94,6 @@ private:
     {
         if (m_inTitle)
             m_title += text;
-        if (m_inArea > 0)
-            m_areaHtml += text.toHtmlEscaped();
         const QString label = text.trimmed().toLower();
         static const QStringList labels = {QStringLiteral("from:"), QStringLiteral("date:"), QStringLiteral("subject:")};
         if (labels.contains(label) && !m_fields.contains(label.chopped(1))) {
@@ -123,23 +122,21 @@ private:
         readArea(item);
     }
 
-    // The message text lies in the element of class "msgarea"; its markup is kept
-    // so that line breaks survive, and turned to text at the end.
+    // The message text lies in the element of class "msgarea".
     void readArea(const HtmlItem &item)
     {
         const bool isDiv = item.name == QLatin1String("DIV");
         if (m_inArea == 0) {
-            if (isDiv && item.attribute(QStringLiteral("CLASS")).contains(QLatin1String("msgarea"), Qt::CaseInsensitive))
+            if (isDiv && item.attribute(QStringLiteral("CLASS")).contains(QLatin1String("msgarea"), Qt::CaseInsensitive)) {
                 m_inArea = 1;
+                m_areaStart = m_at + 1;
+            }
             return;
         }
         if (isDiv)
             ++m_inArea;
-        else if (item.name == QLatin1String("/DIV") && --m_inArea == 0) {
-            m_body = htmlBodyText(m_areaHtml);
-            return;
-        }
-        m_areaHtml += QLatin1Char('<') + item.name + QLatin1Char('>');
+        else if (item.name == QLatin1String("/DIV") && --m_inArea == 0)
+            m_body = itemsText(m_items, m_areaStart, m_at);
     }
 
     QString subjectFromTitle() const
@@ -148,13 +145,15 @@ private:
         return at < 0 ? QString() : m_title.mid(at + 10).simplified();
     }
 
+    QList<HtmlItem> m_items;
+    qsizetype m_at = 0;
+    qsizetype m_areaStart = 0;
     QHash<QString, QString> m_fields;
     QString m_field;
     QString m_mailAddress;
     QString m_title;
     bool m_inTitle = false;
     int m_inArea = 0;
-    QString m_areaHtml;
     QString m_body;
 };
 
