@@ -254,15 +254,23 @@ QList<QPair<QByteArray, QByteArray>> headerFields(const QByteArray &raw)
 
 } // namespace
 
+namespace {
+
+// GMime leaks a little on every initialisation after a shutdown, so it is set up
+// once and shut down when the program ends.
+struct MimeLibrary {
+    MimeLibrary() { g_mime_init(); }
+    ~MimeLibrary() { g_mime_shutdown(); }
+};
+
+} // namespace
+
 MimeLibraryUse::MimeLibraryUse()
 {
-    g_mime_init();
+    static const MimeLibrary library;
 }
 
-MimeLibraryUse::~MimeLibraryUse()
-{
-    g_mime_shutdown();
-}
+MimeLibraryUse::~MimeLibraryUse() = default;
 
 QString mailProblem(const QByteArray &raw)
 {

@@ -21,7 +21,7 @@ struct MailSummary {
     QString body;              // the text parts; an HTML-only mail's HTML turned to text
 };
 
-// Keeps the MIME library initialised while it lives (nested instances are cheap).
+// Makes sure the MIME library is initialised (once for the program; cheap after that).
 class MimeLibraryUse {
 public:
     MimeLibraryUse();
