@@ -1,17 +1,17 @@
 #include "ui/dialog_prompts.h"
 
+#include "platform/shell/shell.h"
 #include "ui/common_dialog.h"
 #include "ui/login_choice_dialog.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QMessageBox>
-#include <QUrl>
 
 namespace brindle {
 
-DialogPrompts::DialogPrompts(QWidget *owner)
-    : m_owner(owner)
+DialogPrompts::DialogPrompts(Shell &shell, QWidget *owner)
+    : m_shell(shell)
+    , m_owner(owner)
 {
 }
 
@@ -42,7 +42,7 @@ LoginChoice DialogPrompts::chooseLogin(DownloadOptions &options)
 
 void DialogPrompts::openInWebBrowser(const QString &address)
 {
-    QDesktopServices::openUrl(QUrl(address));
+    m_shell.openAddress(address);
 }
 
 } // namespace brindle

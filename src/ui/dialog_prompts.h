@@ -7,11 +7,14 @@
 
 namespace brindle {
 
+class Shell;
+
 // The session's questions and messages as the desktop program shows them: the
 // common dialog, the plain message, the login choice dialog and the user's browser.
 class DialogPrompts final : public SessionPrompts {
 public:
-    explicit DialogPrompts(QWidget *owner = nullptr);
+    DialogPrompts(Shell &shell, QWidget *owner = nullptr);
+    void setOwner(QWidget *owner) { m_owner = owner; }
 
     bool messageBox(const QString &text, MessageKind kind, bool withCancel) override;
     void plainMessage(const QString &text) override;
@@ -20,6 +23,7 @@ public:
     void openInWebBrowser(const QString &address) override;
 
 private:
+    Shell &m_shell;
     QPointer<QWidget> m_owner;
 };
 
