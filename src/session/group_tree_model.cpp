@@ -47,6 +47,26 @@ void GroupTreeModel::setFavourite(int row, bool favourite)
     changed(row, FavouriteRole);
 }
 
+int GroupTreeModel::appendGroup(const Group &group)
+{
+    if (!m_hasRoot)
+        return -1;
+    const int row = groupCount();
+    beginInsertRows(rootIndex(), row, row);
+    m_groups.append(group);
+    endInsertRows();
+    return row;
+}
+
+void GroupTreeModel::removeGroup(int row)
+{
+    if (row < 0 || row >= groupCount())
+        return;
+    beginRemoveRows(rootIndex(), row, row);
+    m_groups.removeAt(row);
+    endRemoveRows();
+}
+
 void GroupTreeModel::changed(int row, int role)
 {
     const QModelIndex item = groupIndex(row);

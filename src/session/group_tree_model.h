@@ -41,6 +41,9 @@ public:
     const Group &group(int row) const { return m_groups.at(row); }
     void setChecked(int row, bool checked);
     void setFavourite(int row, bool favourite);
+    // A group added below the root (only when there is a root); returns its row, or -1.
+    int appendGroup(const Group &group);
+    void removeGroup(int row);
 
     QModelIndex rootIndex() const;
     QModelIndex groupIndex(int row) const;

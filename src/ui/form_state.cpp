@@ -34,6 +34,11 @@ void FormState::addActivePage(QTabWidget *tabs, const QString &controlName)
     add(tabs, controlName, Property::ActivePage, ".ActivePage");
 }
 
+void FormState::addPlacement(QWidget *window)
+{
+    m_controls.append({window, QStringLiteral("WindowPlacement"), Property::Placement});
+}
+
 void FormState::add(QWidget *widget, const QString &controlName, Property property, const char *suffix)
 {
     m_controls.append({widget, controlName + QLatin1String(suffix), property});
@@ -100,6 +105,9 @@ void FormState::apply(const Control &control, const QString &stored)
                 tabs->setCurrentIndex(i);
         break;
     }
+    case Property::Placement:
+        control.widget->restoreGeometry(QByteArray::fromBase64(stored.toLatin1()));
+        break;
     }
 }
 
@@ -116,6 +124,8 @@ QString FormState::current(const Control &control)
         const QWidget *page = static_cast<QTabWidget *>(control.widget.data())->currentWidget();
         return page ? page->objectName() : QString();
     }
+    case Property::Placement:
+        return QString::fromLatin1(control.widget->saveGeometry().toBase64());
     }
     return {};
 }

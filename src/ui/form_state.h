@@ -29,6 +29,9 @@ public:
     void addChecked(QAbstractButton *button, const QString &controlName); // .Checked
     void addItemIndex(QComboBox *box, const QString &controlName);    // .ItemIndex
     void addActivePage(QTabWidget *tabs, const QString &controlName); // .ActivePage (the page's object name)
+    // The window's position, size and state, as one value "WindowPlacement". A
+    // placement off every screen of this desktop is brought back onto one.
+    void addPlacement(QWidget *window);
 
     void restore() const;
     void save() const;
@@ -38,7 +41,7 @@ public:
     static QString boolText(bool value);
 
 private:
-    enum class Property { Text, Checked, ItemIndex, ActivePage };
+    enum class Property { Text, Checked, ItemIndex, ActivePage, Placement };
     struct Control {
         QPointer<QWidget> widget;
         QString valueName;

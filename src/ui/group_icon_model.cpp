@@ -23,4 +23,13 @@ QVariant GroupIconModel::data(const QModelIndex &index, int role) const
     }
 }
 
+bool GroupIconModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!QIdentityProxyModel::setData(index, value, role))
+        return false;
+    if (role == Qt::CheckStateRole)
+        emit checkChangedByUser(index);
+    return true;
+}
+
 } // namespace brindle
