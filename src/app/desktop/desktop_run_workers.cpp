@@ -1,0 +1,48 @@
+#include "app/desktop/desktop_run_workers.h"
+
+#include "app/desktop/unavailable_section_worker.h"
+#include "common/pacing.h"
+#include "engine/messages/message_worker.h"
+#include "platform/htmltext/html_text.h"
+#include "site/retrieval/browser_page_access.h"
+
+namespace brindle {
+
+DesktopRunWorkers::DesktopRunWorkers() = default;
+DesktopRunWorkers::~DesktopRunWorkers() = default;
+
+void DesktopRunWorkers::connectBrowser(PageRetrieval &retrieval, Dispatcher &dispatcher, SessionHooks session)
+{
+    m_retrieval = &retrieval;
+    m_dispatcher = &dispatcher;
+    m_session = std::move(session);
+}
+
+std::unique_ptr<SectionWorker> DesktopRunWorkers::create(Section section, SectionWorker::Setup setup,
+                                                         ProgressEvents &progress, const QList<int> &lastMessages,
+                                                         const QList<int> &firstMessages)
+{
+    if (!m_retrieval || !m_dispatcher)
+        return nullptr;
+    m_pages = std::make_unique<BrowserPageAccess>(*m_retrieval, *m_dispatcher);
+    SectionWorker::Services services;
+    services.pages = m_pages.get();
+    services.dispatcher = m_dispatcher;
+    services.progress = &progress;
+    services.sound = m_sound;
+    services.session = m_session;
+    services.pacing = currentPacing();
+    switch (section) {
+    case Section::Messages:
+        return std::make_unique<MessageWorker>(std::move(setup), std::move(services), lastMessages, firstMessages,
+                                               htmlToPlainText);
+    case Section::Files:
+    case Section::Attachments:
+    case Section::Photos:
+        break;
+    }
+    // Sections whose download is not part of this build yet.
+    return std::make_unique<UnavailableSectionWorker>(section, std::move(setup), std::move(services));
+}
+
+} // namespace brindle
