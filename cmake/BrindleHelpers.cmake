@@ -14,11 +14,13 @@ function(brindle_library)
 endfunction()
 
 # A GoogleTest executable registered with CTest.
-#   brindle_test(NAME registry_test LABEL unit SOURCES t.cpp LIBS brindle_registry TIMEOUT 60 [GUI])
+#   brindle_test(NAME registry_test LABEL unit SOURCES t.cpp LIBS brindle_registry TIMEOUT 60 [GUI] [XVFB])
 # GUI gives the test a QApplication main (widgets, browser); otherwise QCoreApplication.
+# XVFB (with GUI) runs it on a real X server, xvfb-run's, of 1366x768 instead of the
+# offscreen platform.
 # Every test runs with a throw-away HOME and XDG folders (see tests/support/test_env).
 function(brindle_test)
-    cmake_parse_arguments(ARG "GUI" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI;XVFB" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
     set(support brindle_testsupport)
     if(ARG_GUI)
         set(support brindle_testsupport_gui)
@@ -29,11 +31,18 @@ function(brindle_test)
     add_executable(${ARG_NAME} ${ARG_SOURCES})
     target_link_libraries(${ARG_NAME} PRIVATE ${support} ${ARG_LIBS} GTest::gtest GTest::gmock)
     brindle_warnings(${ARG_NAME})
-    add_test(NAME ${ARG_NAME} COMMAND ${ARG_NAME})
+    set(platform offscreen)
+    if(ARG_XVFB)
+        find_program(BRINDLE_XVFB_RUN xvfb-run REQUIRED)
+        add_test(NAME ${ARG_NAME} COMMAND ${BRINDLE_XVFB_RUN} -a -s "-screen 0 1366x768x24" $<TARGET_FILE:${ARG_NAME}>)
+        set(platform xcb)
+    else()
+        add_test(NAME ${ARG_NAME} COMMAND ${ARG_NAME})
+    endif()
     set_tests_properties(${ARG_NAME} PROPERTIES
         LABELS ${ARG_LABEL}
         TIMEOUT ${ARG_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu --disable-background-networking --disable-component-update;BRINDLE_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+        ENVIRONMENT "QT_QPA_PLATFORM=${platform};QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu --disable-background-networking --disable-component-update;BRINDLE_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
 endfunction()
 
 # Adds every immediate sub-folder of the current folder that has a CMakeLists.txt,

@@ -1,0 +1,305 @@
+// The desktop program from start to close, as a user drives it, against the simulated
+// service: the start-up's About window and support message, the login, two groups
+// ticked, a download through the start dialog, the order dialog and the progress
+// window, the rows watched until they end Completed, and the close.
+//
+// With BRINDLE_SCREENSHOT_DIR set, the test also saves pictures of the main window,
+// the start dialog, the progress window during the run and the console window there
+// (scripts/screenshots does this for docs/screenshots).
+#include "app/desktop/desktop_program.h"
+#include "e2e/browser/browser_test_support.h"
+#include "gui/ui/modal_helper.h"
+#include "platform/browser/web_engine_browser.h"
+#include "session/group_tree_model.h"
+#include "settings/options/download_options.h"
+#include "settings/store/program_settings.h"
+#include "settings/store/settings_store.h"
+#include "support/groupsim_process.h"
+#include "support/proxy_http_client.h"
+#include "support/recording_shell.h"
+#include "support/test_env.h"
+#include "ui/console_window.h"
+#include "ui/group_order_dialog.h"
+#include "ui/main_window.h"
+#include "ui/progress_window.h"
+#include "ui/start_download_dialog.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace brindle::test {
+namespace {
+
+const QStringList kService{"--generate",
+                           "groups=3,messages=4,files=3,filesize=4k,deleted=0,user=simuser,password=simpass"};
+
+// Runs action once the topmost modal window passes the test; fails after the time limit.
+void whenModal(const std::function<bool(QWidget *)> &test, const std::function<void(QWidget *)> &action,
+               const char *what, int timeoutMs = 30000)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    const QDeadlineTimer deadline(timeoutMs);
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        QWidget *modal = QApplication::activeModalWidget();
+        const bool ready = modal && modal->isVisible() && test(modal);
+        if (!ready && !deadline.hasExpired())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (ready)
+            action(modal);
+        else
+            ADD_FAILURE() << "no " << what << " appeared";
+    });
+    timer->start();
+}
+
+template <typename Window>
+std::function<bool(QWidget *)> is()
+{
+    return [](QWidget *w) { return qobject_cast<Window *>(w) != nullptr; };
+}
+
+std::function<bool(QWidget *)> titled(const QString &title)
+{
+    return [title](QWidget *w) { return w->windowTitle() == title; };
+}
+
+QStringList rowTexts(const QTreeWidget *list, int column)
+{
+    QStringList texts;
+    for (int row = 0; row < list->topLevelItemCount(); ++row)
+        texts << list->topLevelItem(row)->text(column);
+    return texts;
+}
+
+int statusColumn(const QTreeWidget *list)
+{
+    for (int column = 0; column < list->columnCount(); ++column)
+        if (list->headerItem()->text(column) == QLatin1String("Status"))
+            return column;
+    return -1;
+}
+
+class DesktopE2eTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        sim = std::make_unique<GroupsimProcess>(kService);
+        if (sim->started())
+            useProxy(sim->proxyUrl());
+    }
+    static void TearDownTestSuite() { sim.reset(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(sim->started()) << sim->error().toStdString();
+        useTestPacing();
+        m_archive = temporaryHome() + QStringLiteral("desktop-archive/");
+        m_screenshots = qEnvironmentVariable("BRINDLE_SCREENSHOT_DIR");
+        if (!m_screenshots.isEmpty())
+            QDir().mkpath(m_screenshots);
+    }
+
+    // What a returning user's settings hold: the first run is behind him, the update
+    // check was done today, and the automatic login is his choice.
+    void prepareReturningUser()
+    {
+        writeSetting(QStringLiteral("Software\\BrindleFirstRun\\FirstFullRun"), QStringLiteral("true"));
+        writeTypedSetting(QStringLiteral("UpdatedCheckedOn"), QDate::currentDate(), SettingType::Date);
+        DownloadOptions options;
+        options.load();
+        options.loginProcess = 0;
+        options.saveDir = m_archive;
+        ASSERT_TRUE(options.save());
+    }
+
+    void screenshot(QWidget *window, const QString &name)
+    {
+        if (m_screenshots.isEmpty())
+            return;
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window->grab().save(m_screenshots + QLatin1Char('/') + name)) << name.toStdString();
+    }
+
+    // Slows the pages of one group, so the run can be watched while it works on it.
+    static void slowGroup(const QString &group)
+    {
+        ProxyHttpClient control(sim->proxyUrl().toStdString());
+        const std::string rule = R"({"match": "groups.yahoo.com/group/)" + group.toStdString()
+                                 + R"(/message*", "delayMs": 400})";
+        const HttpResult answer =
+            control.send("POST", "http://groupsim.control/faults", rule, "application/json");
+        ASSERT_EQ(answer.status, 200) << answer.body;
+    }
+
+    // Watches the run without waiting inside the program's own event loops (a page
+    // load waits in one; a wait of the test's on top of it would hold the run up):
+    // a timer looks at the rows, notes them the moment the first group has ended
+    // Completed while the second is still at work, and presses Ok once the run is over.
+    void watchRun(ProgressWindow *progress, QStringList &watched, QStringList &finalRows)
+    {
+        auto *timer = new QTimer(progress);
+        timer->setInterval(20);
+        const QDeadlineTimer deadline(180000);
+        QObject::connect(timer, &QTimer::timeout, progress, [=, this, &watched, &finalRows] {
+            QTreeWidget *rows = progress->runList();
+            const QStringList now = rowTexts(rows, statusColumn(rows));
+            if (watched.isEmpty() && now.value(0) == QLatin1String("Completed")
+                && now.value(1) != QLatin1String("Completed")) {
+                watched = now;
+                screenshot(progress, QStringLiteral("progress-window.png"));
+            }
+            if (progress->runActive()) {
+                if (deadline.hasExpired() && !progress->worker()->stopAllRequested()) {
+                    ADD_FAILURE() << "the run did not end: " << now.join(' ').toStdString() << " / "
+                                  << child<QLabel>(progress, "lbTextStatus")->text().toStdString();
+                    progress->worker()->requestStopAll();
+                }
+                return;
+            }
+            timer->stop();
+            finalRows = now;
+            child<QPushButton>(progress, "btCancel")->click(); // Ok
+        });
+        timer->start();
+    }
+
+    static inline std::unique_ptr<GroupsimProcess> sim;
+    QString m_archive;
+    QString m_screenshots;
+    RecordingShell m_shell;
+};
+
+TEST_F(DesktopE2eTest, LoginTickTwoGroupsDownloadWatchTheRowsAndClose)
+{
+    prepareReturningUser();
+    DesktopProgram program(m_shell);
+    bool finished = false;
+    QObject::connect(&program, &DesktopProgram::finished, [&] { finished = true; });
+
+    // Both windows of the start-up are modal on every start; the user closes them.
+    QString aboutTitle;
+    QString startMessage;
+    whenModal(titled(QStringLiteral("About - Brindle 4.3")), [&](QWidget *about) {
+        aboutTitle = about->windowTitle();
+        whenModal(is<QMessageBox>(), [&](QWidget *box) {
+            startMessage = static_cast<QMessageBox *>(box)->text();
+            static_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click();
+        }, "support message");
+        child<QPushButton>(about, "btThanks")->click();
+    }, "About window");
+    program.start();
+    MainWindow *main = program.mainWindow();
+    ASSERT_TRUE(main);
+    EXPECT_EQ(aboutTitle, "About - Brindle 4.3");
+    EXPECT_TRUE(startMessage.contains(QStringLiteral("support@marrowsoft.example")));
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(main->windowTitle(), "Brindle 4.3");
+    EXPECT_EQ(main->statusPanel(0), "Not logged in.");
+    EXPECT_TRUE(m_shell.opened.isEmpty()) << "no help and no update check for a returning user";
+
+    // Login: the credential box, then the group list from My Groups.
+    whenModal(titled(QStringLiteral("Yahoo Login.")), [](QWidget *box) {
+        child<QComboBox>(box, "cbUserName")->setEditText(QStringLiteral("simuser"));
+        child<QLineEdit>(box, "txtPassword")->setText(QStringLiteral("simpass"));
+        child<QPushButton>(box, "btOkLeft")->click();
+    }, "login box");
+    child<QAction>(main, "mnuItemLogin")->trigger();
+    GroupTreeModel &tree = program.groupTree();
+    ASSERT_TRUE(waitUntil([&] { return tree.groupCount() == 3; }, 60000))
+        << main->statusPanel(1).toStdString();
+    EXPECT_EQ(tree.itemTexts(), (QStringList{"<simuser>", "SimGroup1", "SimGroup2", "SimGroup3"}));
+    EXPECT_EQ(main->statusPanel(0), "Groups :3");
+
+    // Tick two groups: all off, then SimGroup1 and SimGroup3 as the user clicks them.
+    child<QAction>(main, "mnuItemUtilsUnCheckallGroups")->trigger();
+    QTreeView *view = main->groupTree();
+    for (const int group : {0, 2}) {
+        const QModelIndex index = view->model()->index(group, 0, view->model()->index(0, 0));
+        view->model()->setData(index, Qt::Checked, Qt::CheckStateRole);
+    }
+    EXPECT_EQ(main->currentGroupItem(), 3);
+    child<QAction>(main, "mnuItemSectionMessages")->trigger();
+    screenshot(main, QStringLiteral("main-window.png"));
+    slowGroup(QStringLiteral("SimGroup3"));
+
+    // Download: the start dialog, the order dialog (two groups), the progress window.
+    QStringList watched;
+    QStringList finalRows;
+    QString groupBox;
+    whenModal(is<StartDownloadDialog>(), [&](QWidget *dialog) {
+        EXPECT_EQ(child<QComboBox>(dialog, "cmbDownload")->currentText(), "Yahoo Message Section Text");
+        EXPECT_EQ(child<QLineEdit>(dialog, "txtDir")->text(), m_archive);
+        child<QRadioButton>(dialog, "cbDLAllCheckedGroups")->setChecked(true);
+        child<QCheckBox>(dialog, "cbDoNotShowViewer")->setChecked(true);
+        screenshot(dialog, QStringLiteral("start-dialog.png"));
+        whenModal(is<GroupOrderDialog>(), [&](QWidget *order) {
+            EXPECT_EQ(static_cast<GroupOrderDialog *>(order)->groupNames(), (QStringList{"SimGroup1", "SimGroup3"}));
+            whenModal(is<ProgressWindow>(), [&](QWidget *window) {
+                auto *progress = static_cast<ProgressWindow *>(window);
+                groupBox = child<QGroupBox>(progress, "grbxMessages")->title();
+                watchRun(progress, watched, finalRows);
+            }, "progress window");
+            child<QPushButton>(order, "btStart")->click();
+        }, "order dialog");
+        child<QPushButton>(dialog, "btStart")->click();
+    }, "start dialog");
+    child<QAction>(main, "tbDownload")->trigger();
+
+    EXPECT_EQ(groupBox, "Message Section Download Status  [simuser]");
+    EXPECT_EQ(watched.value(0), "Completed") << "the rows were watched while the run worked";
+    EXPECT_NE(watched.value(1), "Completed");
+    EXPECT_EQ(finalRows, (QStringList{"Completed", "Completed"}));
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(tree.groupCount(), 3) << "the tree comes back from the cache";
+    EXPECT_FALSE(tree.group(1).checked);
+    EXPECT_TRUE(tree.group(2).checked);
+    ASSERT_FALSE(m_shell.opened.isEmpty());
+    EXPECT_EQ(m_shell.opened.last(), QUrl::fromLocalFile(m_archive)) << "the archive folder opens after the run";
+    for (const QString &group : {QStringLiteral("SimGroup1"), QStringLiteral("SimGroup3")}) {
+        const QDir folder(m_archive + QStringLiteral("Messages/") + group);
+        EXPECT_EQ(folder.entryList(QDir::Files).size(), 4) << group.toStdString();
+    }
+    EXPECT_FALSE(QDir(m_archive + QStringLiteral("Messages/SimGroup2")).exists());
+
+    // The console window shows the program's browser.
+    ConsoleWindow *console = program.consoleWindow();
+    console->show();
+    console->resize(1100, 680); // a bare X server has no window manager to maximise it
+    const QString home = QStringLiteral("http://groups.yahoo.com/group/SimGroup1/");
+    program.browser()->navigate(home);
+    EXPECT_TRUE(waitUntil([&] { return program.browser()->locationUrl() == home && !program.browser()->busy(); }, 30000));
+    screenshot(console, QStringLiteral("console-window.png"));
+    console->hide();
+
+    // Close: the question, then the program ends.
+    QString question;
+    whenModal(titled(QStringLiteral("Warning")), [&](QWidget *box) {
+        question = child<QLabel>(box, "lblMessage")->text();
+        child<QPushButton>(box, "btOkLeft")->click();
+    }, "close question");
+    main->close();
+    EXPECT_EQ(question, "Do you really want to close the application ?");
+    EXPECT_TRUE(waitUntil([&] { return finished; }));
+    EXPECT_EQ(readDlMode(), Section::Messages);
+    for (const QUrl &url : std::as_const(m_shell.opened))
+        EXPECT_TRUE(url.isLocalFile()) << url.toString().toStdString();
+}
+
+} // namespace
+} // namespace brindle::test
