@@ -70,6 +70,7 @@ LoginChoiceDialog::LoginChoiceDialog(DownloadOptions &options, QWidget *owner)
     m_state.addChecked(m_remember, QStringLiteral("cbDoNotShow"));
     m_state.addChecked(m_automated, QStringLiteral("rbAutomatedLogin"));
     m_state.addChecked(m_manualLogin, QStringLiteral("rbManualLogin"));
+    m_state.addPlacement(this);
     m_state.restore();
 }
 
