@@ -1,6 +1,8 @@
 #include "platform/viewer/viewer_link.h"
 
 #include "common/app_folders.h"
+#include "common/exception_text.h"
+#include "common/log.h"
 #include "common/pacing.h"
 #include "platform/processes/processes.h"
 
@@ -146,6 +148,7 @@ void ViewerLink::sendToViewer(const QString &text)
             deliver(*socket, viewerMessage(text));
     } catch (...) {
         // The viewer is an aid; it never disturbs a download.
+        log(QStringLiteral("Could not show the picture in the viewer: ") + exceptionText(std::current_exception()));
     }
 }
 
