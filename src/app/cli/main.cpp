@@ -94,7 +94,7 @@ int main(int argc, char **argv)
     WebEngineBrowser browser;
     PageRetrieval retrieval(browser);
     QtDispatcher dispatcher;
-    BrowserPageAccess pages(retrieval, dispatcher);
+    BrowserPageAccess pages(retrieval, dispatcher, ServiceScope::forSection(options.section()));
     QtSoundPlayer sound;
     ProgressPrinter printer(run.groups, out);
     printer.setOnRunEnded([&app] { app.quit(); });

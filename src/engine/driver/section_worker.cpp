@@ -158,6 +158,11 @@ QString SectionWorker::locationUrl()
     return m_services.pages->locationUrl();
 }
 
+QString SectionWorker::lastError() const
+{
+    return m_services.pages->lastError();
+}
+
 bool SectionWorker::passGroupHome(const QString &homeUrl)
 {
     QStringList lines;

@@ -72,6 +72,7 @@ public:
     bool fetchPageSync(const QString &address, QStringList &lines) override;
     bool clickSync(const QString &elementName, const QString &caption, QStringList &lines) override;
     QString locationUrl() override;
+    QString lastError() const override;
 
     // Logs in again (in the main thread) when the last login was automatic and the
     // options ask for it; otherwise true.

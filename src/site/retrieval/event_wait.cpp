@@ -13,21 +13,15 @@ void delay(std::chrono::milliseconds wait)
 {
     const QDeadlineTimer deadline(wait, Qt::PreciseTimer);
     do {
-        try {
-            QEventLoop loop;
-            QTimer::singleShot(int(deadline.remainingTime()), Qt::PreciseTimer, &loop, &QEventLoop::quit);
-            loop.exec();
-        } catch (...) {
-        }
+        QEventLoop loop;
+        QTimer::singleShot(int(deadline.remainingTime()), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+        loop.exec();
     } while (!deadline.hasExpired());
 }
 
 void pollEvents()
 {
-    try {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    } catch (...) {
-    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
     delay(currentPacing().pollInterval);
 }
 

@@ -6,7 +6,8 @@ namespace brindle {
 
 // Waits at least the given time in the main thread while its events keep being
 // processed, so the windows stay responsive and the browser keeps loading. The
-// thread sleeps between events. An exception raised while processing is swallowed.
+// thread sleeps between events. Event handlers must not throw: an exception cannot
+// cross the event loop soundly, so none is caught here.
 void delay(std::chrono::milliseconds wait);
 
 // One step of a page loop: process what is pending, then wait the poll interval
