@@ -1,6 +1,7 @@
 #include "site/retrieval/event_wait.h"
 
 #include "common/pacing.h"
+#include "platform/browser/browser.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -19,10 +20,21 @@ void delay(std::chrono::milliseconds wait)
     } while (!deadline.hasExpired());
 }
 
-void pollEvents()
+void pollEvents(Browser &browser)
 {
+    QEventLoop loop;
+    bool woken = false;
+    const auto wake = [&] {
+        woken = true;
+        loop.quit();
+    };
+    QObject::connect(&browser, &Browser::downloadBegin, &loop, wake);
+    QObject::connect(&browser, &Browser::downloadComplete, &loop, wake);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    delay(currentPacing().pollInterval);
+    if (woken)
+        return;
+    QTimer::singleShot(currentPacing().pollInterval, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 } // namespace brindle

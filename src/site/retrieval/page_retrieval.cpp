@@ -67,7 +67,7 @@ bool PageRetrieval::busy()
 void PageRetrieval::waitWhileBusy(const QDeadlineTimer &limit)
 {
     while (busy() && !limit.hasExpired())
-        pollEvents();
+        pollEvents(m_browser);
 }
 
 void PageRetrieval::logReadyState(const QString &text, int times)
@@ -162,7 +162,7 @@ bool PageRetrieval::waitForFirstDocument(const QString &address, const QString &
 {
     int tries = 0;
     for (;;) {
-        pollEvents();
+        pollEvents(m_browser);
         if (m_documentComplete)
             return true;
         if (busy()) {
@@ -193,7 +193,7 @@ bool PageRetrieval::clickAndWait(const QString &elementName, const QString &capt
 
     const QDeadlineTimer limit(p().pageWaitLimit);
     while (!limit.hasExpired()) {
-        pollEvents();
+        pollEvents(m_browser);
         if (m_documentComplete)
             break;
         try {
@@ -227,7 +227,7 @@ bool PageRetrieval::clickAndWait(const QString &elementName, const QString &capt
         log(QStringLiteral("After step -5 "));
         const QDeadlineTimer settle(p().pageWaitLimit);
         while (!m_documentComplete && busy() && !settle.hasExpired())
-            pollEvents();
+            pollEvents(m_browser);
     }
 
     log(QStringLiteral("After step -6 "));
@@ -271,7 +271,7 @@ bool PageRetrieval::navigateAndRead(const QString &address, QStringList &lines)
     const QDeadlineTimer limit(p().pageWaitLimit);
     int tries = 0;
     for (;;) {
-        pollEvents();
+        pollEvents(m_browser);
         if (m_documentComplete)
             break;
         if (busy()) {
