@@ -5,9 +5,9 @@
 # brindle-cli (the real browser, every fixed wait scaled to zero) and samples, once a
 # second, the resident memory of brindle-cli and of its browser processes (every
 # descendant process, QtWebEngineProcess and its zygotes and renderers) from /proc,
-# with the number of messages saved so far. Prints the memory after a warm-up, at
-# the end, the growth between the two and the slope fitted over every sample after
-# the warm-up, and the messages per second. Everything runs on loopback with a
+# with the number of messages saved so far. Prints the memory just after a warm-up
+# and at the end (means of 20 samples each), the growth between the two, the slope
+# fitted over every sample after the warm-up, and the messages per second. Everything runs on loopback with a
 # throw-away HOME.
 #
 #   tests/bench/engine/message_memory_bench.sh [BIN_DIR] [MESSAGES] [WARMUP]
@@ -98,23 +98,27 @@ end="$(now)"
 [ "$status" -eq 0 ] || { echo "brindle-cli failed ($status):" >&2; tail -20 "$work/cli.out" >&2; exit 1; }
 saved="$(saved_count)"
 
-awk -v warm="$warmup" -v total="$saved" -v t0="$start" -v t1="$end" '
+# Memory after the warm-up and at the end: each the mean of the first and of the last
+# `span` samples (the renderer's memory swings by megabytes as it collects garbage).
+awk -v warm="$warmup" -v total="$saved" -v t0="$start" -v t1="$end" -v span=20 '
+    BEGIN { n = 0 }
     $2 >= warm && $3 > 0 {
-        if (!n) { bt = $1; bs = $2; bm = $3; bc = $4 }
-        et = $1; es = $2; em = $3; ec = $4
-        n++; sx += $2; sy += $3; sxx += $2 * $2; sxy += $2 * $3; sz += $4; sxz += $2 * $4
+        t[n] = $1; s[n] = $2; m[n] = $3; c[n] = $4; n++
+        sx += $2; sy += $3; sxx += $2 * $2; sxy += $2 * $3; sz += $4; sxz += $2 * $4
     }
     END {
-        if (n < 2) { print "too few samples after the warm-up"; exit 1 }
+        if (n < 2 * span) { print "too few samples after the warm-up"; exit 1 }
+        for (i = 0; i < span; i++) { bm += m[i]; bc += c[i]; em += m[n - 1 - i]; ec += c[n - 1 - i] }
+        bm /= span; bc /= span; em /= span; ec /= span
         d = n * sxx - sx * sx
         slope_main = d ? (n * sxy - sx * sy) / d : 0
         slope_children = d ? (n * sxz - sx * sz) / d : 0
         printf "messages archived:        %d\n", total
         printf "run:                      %8.1f s  %6.1f messages/s (whole run, pacing 0)\n", t1 - t0, total / (t1 - t0)
-        printf "walk after warm-up:       %6.1f messages/s (%d to %d saved)\n", (es - bs) / (et - bt), bs, es
+        printf "walk after warm-up:       %6.1f messages/s (%d to %d saved)\n", (s[n-1] - s[0]) / (t[n-1] - t[0]), s[0], s[n-1]
         printf "brindle-cli RSS:          %8.1f MB -> %8.1f MB  growth %+7.1f MB  (%+.2f KB/message fitted)\n",
                bm / 1024, em / 1024, (em - bm) / 1024, slope_main
         printf "browser processes RSS:    %8.1f MB -> %8.1f MB  growth %+7.1f MB  (%+.2f KB/message fitted)\n",
                bc / 1024, ec / 1024, (ec - bc) / 1024, slope_children
-        printf "together:                 growth %+7.1f MB over %d messages\n", (em + ec - bm - bc) / 1024, es - bs
+        printf "together:                 growth %+7.1f MB over %d messages\n", (em + ec - bm - bc) / 1024, s[n-1] - s[0]
     }' "$work/samples"
