@@ -1,5 +1,6 @@
 #include "engine/driver/section_worker.h"
 
+#include "common/exception_text.h"
 #include "common/log.h"
 #include "common/text_utils.h"
 #include "platform/dispatcher/dispatcher.h"
@@ -50,6 +51,7 @@ void SectionWorker::runHere()
         if (m_services.progress)
             inMainThread([this] { m_services.progress->runEnded(); });
     } catch (...) {
+        log(QStringLiteral("The end of the run could not be shown: ") + exceptionText(std::current_exception()));
     }
     m_finished.store(true);
 }
@@ -75,11 +77,12 @@ void SectionWorker::execute()
         endRun();
     } catch (...) {
         // A fault the sections did not handle ends the run; the run-end handler still runs.
-        log(QStringLiteral("Download run ended by an unexpected error"));
+        log(QStringLiteral("Download run ended by an unexpected error: ") + exceptionText(std::current_exception()));
         try {
             if (m_currentGroup >= 0)
                 groupRow(m_currentGroup, DownloadStatus::Error, {});
         } catch (...) {
+            log(QStringLiteral("The group's error could not be shown: ") + exceptionText(std::current_exception()));
         }
     }
 }

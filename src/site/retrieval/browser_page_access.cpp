@@ -50,8 +50,10 @@ bool BrowserPageAccess::clickSync(const QString &elementName, const QString &cap
     }, &lines);
     if (!ran || !succeeded(problem, lines))
         return false;
-    if (!clicked)
+    if (!clicked) {
         m_lastError = QStringLiteral("nothing to click: %1|%2").arg(elementName, caption);
+        log(m_lastError);
+    }
     return clicked;
 }
 

@@ -55,14 +55,13 @@ folder="$work/archive/Messages/$group"
 
 # Resident kB of a process, and of all its descendants together.
 rss_of() { awk '/^VmRSS:/ { print $2; exit }' "/proc/$1/status" 2>/dev/null || echo 0; }
-# (Processes may end while they are read: such a read counts nothing.)
+# (Processes may end while they are read: cat skips those.)
 descendants_rss() {
-    { awk -v root="$1" '
-        FNR == 1 {
-            # /proc/PID/stat: "pid (comm) state ppid ..."; comm may hold blanks.
+    { cat /proc/[0-9]*/stat 2>/dev/null || true; } | awk -v root="$1" '
+        {
+            # "pid (comm) state ppid ...": comm may hold blanks and parentheses.
             line = $0; sub(/^.*\) /, "", line); split(line, f, " ")
-            pid = FILENAME; sub(/^\/proc\//, "", pid); sub(/\/stat$/, "", pid)
-            parent[pid] = f[2]
+            parent[$1] = f[2]
         }
         END {
             for (pid in parent) {
@@ -72,7 +71,7 @@ descendants_rss() {
                     p = parent[p]
                 }
             }
-        }' /proc/[0-9]*/stat 2>/dev/null || true; } |
+        }' |
         while read -r pid; do rss_of "$pid"; done | awk '{ s += $1 } END { print s + 0 }'
 }
 saved_count() { if [ -d "$folder" ]; then find "$folder" -maxdepth 1 -type f | wc -l; else echo 0; fi; }
@@ -102,7 +101,7 @@ saved="$(saved_count)"
 # `span` samples (the renderer's memory swings by megabytes as it collects garbage).
 awk -v warm="$warmup" -v total="$saved" -v t0="$start" -v t1="$end" -v span=20 '
     BEGIN { n = 0 }
-    $2 >= warm && $3 > 0 {
+    $2 >= warm && $3 > 0 && $4 > 0 {
         t[n] = $1; s[n] = $2; m[n] = $3; c[n] = $4; n++
         sx += $2; sy += $3; sxx += $2 * $2; sxy += $2 * $3; sz += $4; sxz += $2 * $4
     }
