@@ -6,9 +6,9 @@
 # second, the resident memory of brindle-cli and of its browser processes (every
 # descendant process, QtWebEngineProcess and its zygotes and renderers) from /proc,
 # with the number of messages saved so far. Prints the memory just after a warm-up
-# and at the end (means of 20 samples each), the growth between the two, the slope
-# fitted over every sample after the warm-up, and the messages per second. Everything runs on loopback with a
-# throw-away HOME.
+# and at the end (means of 20 samples each, fewer on short runs), the growth between
+# the two, the slope fitted over every sample after the warm-up, and the messages per
+# second. Everything runs on loopback with a throw-away HOME.
 #
 #   tests/bench/engine/message_memory_bench.sh [BIN_DIR] [MESSAGES] [WARMUP]
 #   (or: cmake --build build --target bench_message_memory)
@@ -106,7 +106,8 @@ awk -v warm="$warmup" -v total="$saved" -v t0="$start" -v t1="$end" -v span=20 '
         sx += $2; sy += $3; sxx += $2 * $2; sxy += $2 * $3; sz += $4; sxz += $2 * $4
     }
     END {
-        if (n < 2 * span) { print "too few samples after the warm-up"; exit 1 }
+        if (n < 8) { print "too few samples after the warm-up"; exit 1 }
+        if (n < 4 * span) span = int(n / 4)
         for (i = 0; i < span; i++) { bm += m[i]; bc += c[i]; em += m[n - 1 - i]; ec += c[n - 1 - i] }
         bm /= span; bc /= span; em /= span; ec /= span
         d = n * sxx - sx * sx
