@@ -79,7 +79,7 @@ void QtDispatcher::runPending()
         }
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            pending->error = error;
+            pending->error = std::move(error); // the caller alone holds it from here on
             pending->done = true;
         }
         m_finished.notify_all();
