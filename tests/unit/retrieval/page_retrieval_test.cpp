@@ -86,7 +86,10 @@ TEST_F(RetrievalTest, PageIsAcceptedOnlyWhenItReallyLoadedFromTheRunsHosts)
     InlineDispatcher dispatcher;
     BrowserPageAccess access(m_retrieval, dispatcher, ServiceScope::ofHosts({"a", "b"}));
     int loginChecks = 0;
-    m_retrieval.setLoginCheck([&] { ++loginChecks; });
+    m_retrieval.setLoginCheck([&](const QStringList &) {
+        ++loginChecks;
+        return PageRetrieval::LoginCheckResult::NotAsked;
+    });
     const QString page = QStringLiteral("<p>some page</p>");
     using State = PageLoad::State;
     const struct Case {
@@ -273,7 +276,7 @@ TEST_F(RetrievalTest, ThrowingCallIsAFailedFetchWithItsReason)
 TEST_F(RetrievalTest, FetchAfterASignInReadsThePageAgain)
 {
     InlineDispatcher dispatcher;
-    BrowserPageAccess access(m_retrieval, dispatcher);
+    BrowserPageAccess access(m_retrieval, dispatcher, ServiceScope::ofHosts({"g"}));
     m_browser.pages.insert(QStringLiteral("http://g/"), QStringLiteral("<form>passwd</form>"));
     using Result = PageRetrieval::LoginCheckResult;
     QList<Result> answers;
