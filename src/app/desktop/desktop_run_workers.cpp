@@ -24,7 +24,7 @@ std::unique_ptr<SectionWorker> DesktopRunWorkers::create(Section section, Sectio
 {
     if (!m_retrieval || !m_dispatcher)
         return nullptr;
-    m_pages = std::make_unique<BrowserPageAccess>(*m_retrieval, *m_dispatcher);
+    m_pages = std::make_unique<BrowserPageAccess>(*m_retrieval, *m_dispatcher, ServiceScope::forSection(section));
     SectionWorker::Services services;
     services.pages = m_pages.get();
     services.dispatcher = m_dispatcher;
