@@ -17,11 +17,15 @@
 #include "settings/store/group_profile.h"
 #include "settings/store/program_settings.h"
 #include "settings/store/settings_store.h"
+#include "archive/archive_indexer.h"
 #include "ui/about_window.h"
+#include "ui/archive_window.h"
+#include "ui/background_task.h"
 #include "ui/common_dialog.h"
 #include "ui/group_icon_model.h"
 #include "ui/group_order_dialog.h"
 #include "ui/group_tree_actions.h"
+#include "ui/mailbox_export_dialog.h"
 #include "ui/maker_links.h"
 #include "ui/picture_viewer.h"
 #include "ui/profiles_dialog.h"
@@ -258,6 +262,8 @@ void MainWindow::buildMenus()
     separator(view);
     view->addAction(action(QStringLiteral("Debug Files Folder"), "mnuItemViewDebugFilesFolder", &MainWindow::openDebugFolder));
     view->addAction(action(QStringLiteral("Profiles Information"), "mnuItemViewProfilesFolder", &MainWindow::openDataFolder));
+    separator(view);
+    view->addAction(action(QStringLiteral("Archive"), "mnuItemViewArchive", &MainWindow::openArchive));
 
     QMenu *utils = bar->addMenu(QStringLiteral("&Utils"));
     utils->setObjectName(QStringLiteral("mnuUtils"));
@@ -303,6 +309,10 @@ void MainWindow::buildMenus()
                 [this] { m_treeActions->markFocusedFavourite(true); }));
     both(action(QStringLiteral("UnMark As Favourite"), "mnuItemUtilsUnMarkAsFavourite",
                 [this] { m_treeActions->markFocusedFavourite(false); }));
+    m_treeMenu->addSeparator();
+    QAction *exportMailbox = action(QStringLiteral("Export..."), "pmnuExportMailbox", &MainWindow::exportGroupMailbox);
+    m_treeMenu->addAction(exportMailbox);
+    m_loggedInCommands.append(exportMailbox);
     utils->addSeparator();
     utils->addAction(action(QStringLiteral("Export Configuration Data"), "mnuItemExportConfigurationData",
                             [this] { m_parts.tools.exportConfiguration(this, *this); }));
@@ -676,6 +686,57 @@ void MainWindow::optionsCommand()
         m_parts.options.load();
         setLoggingEnabled(m_parts.options.enableAppLogging);
     }
+}
+
+void MainWindow::openArchive()
+{
+    const QString root = withTrailingSlash(trim(m_parts.options.saveDir));
+    if (!QDir(root).exists()) {
+        showMessageBox(this, QStringLiteral("There is no archive in %1 yet.").arg(root), MessageKind::Information);
+        return;
+    }
+    openBusy(QStringLiteral("Indexing..."), 0);
+    setBusyStatus(QStringLiteral("Bringing the archive's index up to date..."));
+    const IndexReport report = updateArchiveIndex(root);
+    closeBusy();
+    if (report.indexPage.isEmpty()) {
+        showMessageBox(this, QStringLiteral("The archive's index could not be made: ") + report.error,
+                       MessageKind::Error);
+        return;
+    }
+    if (!m_archiveWindow || m_archiveWindow->root() != root)
+        m_archiveWindow = std::make_unique<ArchiveWindow>(root, m_parts.shell);
+    m_archiveWindow->show();
+    m_archiveWindow->raise();
+    m_archiveWindow->activateWindow();
+}
+
+void MainWindow::exportGroupMailbox()
+{
+    const int row = GroupTreeActions::groupRow(m_treeActions->focusedItem());
+    if (row < 0) {
+        showMessageBox(this, QStringLiteral("Please select a group to export."), MessageKind::Error);
+        return;
+    }
+    const QString group = m_parts.tree.group(row).name;
+    MailboxExportDialog dialog(withTrailingSlash(trim(m_parts.options.saveDir)), group, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const MailboxExport request = dialog.request();
+    openBusy(QStringLiteral("Exporting..."), 0);
+    setBusyStatus(QStringLiteral("Writing the messages of %1...").arg(group));
+    const ExportReport report = runInBackground<ExportReport>([request] {
+        try {
+            return exportMailbox(request);
+        } catch (const std::exception &e) {
+            ExportReport failed;
+            failed.error = QString::fromLocal8Bit(e.what());
+            log(QStringLiteral("Mailbox export failed: ") + failed.error);
+            return failed;
+        }
+    });
+    closeBusy();
+    showMessageBox(this, exportReportText(group, report), report.ok ? MessageKind::Information : MessageKind::Error);
 }
 
 void MainWindow::startDownload()

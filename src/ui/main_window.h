@@ -21,6 +21,7 @@ class QTreeView;
 namespace brindle {
 
 class AccountGroups;
+class ArchiveWindow;
 class Browser;
 class DownloadOptions;
 class GroupIconModel;
@@ -105,6 +106,11 @@ public:
     void sendSuggestion();
     void showAbout();
     void optionsCommand();
+    // The archive's offline index, brought up to date, with its full-text search.
+    void openArchive();
+    // The focused group's messages as a standard mailbox.
+    void exportGroupMailbox();
+    ArchiveWindow *archiveWindow() const { return m_archiveWindow.get(); }
 
     // "Brindle" + the version, the window's caption once started.
     static QString caption();
@@ -148,6 +154,7 @@ private:
     Browser *m_browser = nullptr;
     std::unique_ptr<BusyWindow> m_busy;
     std::unique_ptr<GroupTreeActions> m_treeActions;
+    std::unique_ptr<ArchiveWindow> m_archiveWindow;
 
     Section m_section = Section::Files;
     QString m_lastFindText;

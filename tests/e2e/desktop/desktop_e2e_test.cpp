@@ -18,6 +18,7 @@
 #include "support/proxy_http_client.h"
 #include "support/recording_shell.h"
 #include "support/test_env.h"
+#include "ui/archive_window.h"
 #include "ui/console_window.h"
 #include "ui/group_order_dialog.h"
 #include "ui/main_window.h"
@@ -28,6 +29,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineView>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -66,6 +71,19 @@ void whenModal(const std::function<bool(QWidget *)> &test, const std::function<v
             ADD_FAILURE() << "no " << what << " appeared";
     });
     timer->start();
+}
+
+// The value of a script run on the page (in the program's own world), once it has run.
+QString pageValue(QWebEngineView *view, const char *script)
+{
+    QString value;
+    bool done = false;
+    view->page()->runJavaScript(QLatin1String(script), QWebEngineScript::ApplicationWorld, [&](const QVariant &result) {
+        value = result.toString();
+        done = true;
+    });
+    waitUntil([&] { return done; }, 10000);
+    return value;
 }
 
 template <typename Window>
@@ -277,6 +295,55 @@ TEST_F(DesktopE2eTest, LoginTickTwoGroupsDownloadWatchTheRowsAndClose)
     }
     EXPECT_FALSE(QDir(m_archive + QStringLiteral("Messages/SimGroup2")).exists());
 
+    // The archive: its index and full-text search in a window of its own.
+    child<QAction>(main, "mnuItemViewArchive")->trigger();
+    ArchiveWindow *archive = main->archiveWindow();
+    ASSERT_TRUE(archive);
+    EXPECT_TRUE(QFile::exists(m_archive + QStringLiteral("index.html")));
+    EXPECT_TRUE(waitUntil([&] { return archive->view()->url().fileName() == QLatin1String("index.html"); }, 30000));
+    archive->search(QStringLiteral("meeting"));
+    ASSERT_GT(archive->results()->topLevelItemCount(), 0) << archive->statusText().toStdString();
+    EXPECT_TRUE(archive->statusText().contains(QStringLiteral("found")));
+    const QString firstHit = archive->results()->topLevelItem(0)->text(0);
+    EXPECT_TRUE(firstHit == QLatin1String("SimGroup1") || firstHit == QLatin1String("SimGroup3"));
+    archive->showResult(0);
+    EXPECT_TRUE(waitUntil([&] { return archive->view()->url().fileName() == QLatin1String("thread.html"); }, 30000))
+        << archive->view()->url().toString().toStdString();
+    EXPECT_TRUE(archive->view()->url().fragment().startsWith(QStringLiteral("t=")));
+    EXPECT_TRUE(waitUntil([&] { return pageValue(archive->view(), "document.body && document.body.getAttribute('data-ready')") == "true"; }, 30000))
+        << "the thread page shows the message";
+    screenshot(archive, QStringLiteral("archive-window.png"));
+    // A link to the web leaves for the user's browser; the window stays on the archive.
+    m_shell.opened.clear();
+    archive->view()->page()->runJavaScript(
+        QStringLiteral("var a = document.createElement('a'); a.href = 'http://example.com/'; "
+                       "document.body.appendChild(a); a.click();"),
+        QWebEngineScript::ApplicationWorld);
+    EXPECT_TRUE(waitUntil([&] { return !m_shell.opened.isEmpty(); }, 10000));
+    EXPECT_EQ(m_shell.openedTexts(), QStringList{"http://example.com/"});
+    EXPECT_TRUE(archive->view()->url().isLocalFile());
+    archive->close();
+
+    // The tree's pop-up exports a group as an mbox file.
+    const QString mbox = temporaryHome() + QStringLiteral("SimGroup1.mbox");
+    view->setCurrentIndex(view->model()->index(0, 0, view->model()->index(0, 0)));
+    QString exported;
+    whenModal(titled(QStringLiteral("Export - SimGroup1")), [&](QWidget *dialog) {
+        child<QLineEdit>(dialog, "txtTarget")->setText(mbox);
+        whenModal(titled(QStringLiteral("Information")), [&](QWidget *box) {
+            exported = child<QLabel>(box, "lblMessage")->text();
+            child<QPushButton>(box, "btOkCentre")->click();
+        }, "export report");
+        child<QPushButton>(dialog, "btExport")->click();
+    }, "export dialog");
+    child<QAction>(main, "pmnuExportMailbox")->trigger();
+    EXPECT_EQ(exported, QStringLiteral("4 messages of SimGroup1 were written to %1.").arg(mbox));
+    QFile written(mbox);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray box = written.readAll();
+    EXPECT_TRUE(box.startsWith("From "));
+    EXPECT_EQ(box.count("\nFrom "), 3) << "four messages, one From line each";
+
     // The console window shows the program's browser.
     ConsoleWindow *console = program.consoleWindow();
     console->show();
@@ -297,8 +364,6 @@ TEST_F(DesktopE2eTest, LoginTickTwoGroupsDownloadWatchTheRowsAndClose)
     EXPECT_EQ(question, "Do you really want to close the application ?");
     EXPECT_TRUE(waitUntil([&] { return finished; }));
     EXPECT_EQ(readDlMode(), Section::Messages);
-    for (const QUrl &url : std::as_const(m_shell.opened))
-        EXPECT_TRUE(url.isLocalFile()) << url.toString().toStdString();
 }
 
 } // namespace

@@ -1,0 +1,235 @@
+#include "ui/archive_window.h"
+
+#include "archive/archive_database.h"
+#include "archive/archive_indexer.h"
+#include "archive/archive_scan.h"
+#include "archive/archive_search.h"
+#include "archive/group_pages.h"
+#include "common/log.h"
+#include "common/text_utils.h"
+#include "platform/files/safe_path.h"
+#include "ui/archive_page.h"
+#include "ui/background_task.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+namespace brindle {
+
+namespace {
+
+constexpr int kShownHits = 500;
+enum ResultColumn { GroupColumn, NumberColumn, DateColumn, SenderColumn, SubjectColumn };
+
+} // namespace
+
+IndexReport updateArchiveIndex(const QString &root)
+{
+    return runInBackground<IndexReport>([root] {
+        IndexReport report;
+        try {
+            report = ArchiveIndexer(root).update();
+        } catch (const std::exception &e) {
+            report.error = QString::fromLocal8Bit(e.what());
+            log(QStringLiteral("The archive's index could not be updated: ") + report.error);
+        }
+        return report;
+    });
+}
+
+ArchiveWindow::ArchiveWindow(const QString &root, Shell &shell, QWidget *parent)
+    : QWidget(parent, Qt::Window)
+    , m_root(withTrailingSlash(root))
+    , m_shell(shell)
+{
+    setObjectName(QStringLiteral("frmArchive"));
+    setWindowTitle(QStringLiteral("Archive - Brindle"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+
+    // A profile of its own, in memory only: the archive's pages never share anything
+    // with the service's session browser, which keeps page scripts off.
+    m_profile = new QWebEngineProfile(this);
+    m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    m_profile->setUrlRequestInterceptor(new ArchiveRequestFilter(m_root, m_profile));
+    QWebEngineSettings *settings = m_profile->settings();
+    settings->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
+    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
+
+    m_view = new QWebEngineView(this);
+    m_view->setObjectName(QStringLiteral("wbArchive"));
+    m_view->setPage(new ArchivePage(m_profile, m_root, m_shell, m_view));
+
+    m_results = new QTreeWidget(this);
+    m_results->setObjectName(QStringLiteral("lvResults"));
+    m_results->setHeaderLabels({QStringLiteral("Group"), QStringLiteral("No."), QStringLiteral("Date"),
+                                QStringLiteral("From"), QStringLiteral("Subject")});
+    m_results->setRootIsDecorated(false);
+    m_results->setAllColumnsShowFocus(true);
+    m_results->header()->setSectionResizeMode(SubjectColumn, QHeaderView::Stretch);
+    m_results->header()->setStretchLastSection(false);
+    m_results->hide();
+    connect(m_results, &QTreeWidget::itemActivated, this,
+            [this](QTreeWidgetItem *item) { showResult(m_results->indexOfTopLevelItem(item)); });
+
+    auto *split = new QSplitter(Qt::Vertical, this);
+    split->addWidget(m_results);
+    split->addWidget(m_view);
+    split->setStretchFactor(1, 3);
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("lbStatus"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(buildSearchBar());
+    layout->addWidget(split, 1);
+    layout->addWidget(m_status);
+    resize(1000, 680);
+
+    QString error;
+    m_search = ArchiveSearch::open(m_root, &error);
+    if (!m_search)
+        m_status->setText(QStringLiteral("Search is not possible: ") + error);
+    fillGroups();
+    m_view->load(QUrl::fromLocalFile(m_root + QStringLiteral("index.html")));
+}
+
+ArchiveWindow::~ArchiveWindow()
+{
+    // The page must go before its profile.
+    delete m_view;
+}
+
+QWidget *ArchiveWindow::buildSearchBar()
+{
+    auto *bar = new QWidget(this);
+    m_query = new QLineEdit(bar);
+    m_query->setObjectName(QStringLiteral("txtSearch"));
+    m_query->setPlaceholderText(QStringLiteral("Words to find in the messages (\"a phrase\", prefix*)"));
+    m_query->setClearButtonEnabled(true);
+    m_group = new QComboBox(bar);
+    m_group->setObjectName(QStringLiteral("cmbGroup"));
+    auto *find = new QPushButton(QStringLiteral("&Search"), bar);
+    find->setObjectName(QStringLiteral("btSearch"));
+    auto *index = new QPushButton(QStringLiteral("&Index"), bar);
+    index->setObjectName(QStringLiteral("btIndex"));
+    index->setToolTip(QStringLiteral("Back to the archive's index page"));
+    auto *label = new QLabel(QStringLiteral("&Find:"), bar);
+    label->setBuddy(m_query);
+    auto *layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(label);
+    layout->addWidget(m_query, 1);
+    layout->addWidget(m_group);
+    layout->addWidget(find);
+    layout->addWidget(index);
+    connect(m_query, &QLineEdit::returnPressed, this, [this] { search(m_query->text()); });
+    connect(find, &QPushButton::clicked, this, [this] { search(m_query->text()); });
+    connect(index, &QPushButton::clicked, this,
+            [this] { m_view->load(QUrl::fromLocalFile(m_root + QStringLiteral("index.html"))); });
+    return bar;
+}
+
+void ArchiveWindow::fillGroups()
+{
+    m_group->addItem(QStringLiteral("All groups"));
+    QString error;
+    if (const std::optional<ArchiveScan> scan = ArchiveScan::read(m_root, &error)) {
+        for (const GroupFolders &group : scan->groups())
+            m_group->addItem(group.name, group.name);
+    }
+}
+
+void ArchiveWindow::search(const QString &query)
+{
+    m_results->clear();
+    if (!m_search) {
+        QString error;
+        m_search = ArchiveSearch::open(m_root, &error);
+        if (!m_search) {
+            m_status->setText(QStringLiteral("Search is not possible: ") + error);
+            return;
+        }
+    }
+    if (trim(query).isEmpty()) {
+        m_results->hide();
+        m_status->clear();
+        return;
+    }
+    const SearchResults found = m_search->find(query, m_group->currentData().toString(), kShownHits);
+    if (!found.error.isEmpty()) {
+        m_status->setText(found.error);
+        m_results->hide();
+        return;
+    }
+    for (const SearchHit &hit : found.hits) {
+        auto *row = new QTreeWidgetItem(m_results, {hit.group, QString::number(hit.number), hit.dateText, hit.sender,
+                                                    hit.subject});
+        row->setData(GroupColumn, Qt::UserRole, hit.file);
+    }
+    m_results->setVisible(true);
+    for (int column = 0; column < SubjectColumn; ++column)
+        m_results->resizeColumnToContents(column);
+    const QString count = found.moreThanCounted ? QStringLiteral("More than %1").arg(kCountedMatches)
+                                                : QString::number(found.total);
+    m_status->setText(count + (found.total == 1 ? QStringLiteral(" message found") : QStringLiteral(" messages found"))
+                      + (found.hits.size() < found.total ? QStringLiteral(", the first %1 listed").arg(found.hits.size())
+                                                         : QString()));
+    if (!found.hits.isEmpty())
+        m_results->setCurrentItem(m_results->topLevelItem(0));
+}
+
+void ArchiveWindow::showResult(int row)
+{
+    const QTreeWidgetItem *item = m_results->topLevelItem(row);
+    if (!item)
+        return;
+    const QString group = item->text(GroupColumn);
+    const int number = item->text(NumberColumn).toInt();
+    const SafePath pages = SafePath::below(m_root, groupPagesFolder(cleanName(group, NameCleaning::Portable)));
+    const int thread = threadOf(group, number);
+    if (!pages.isValid() || thread <= 0) {
+        // Not in a thread page (yet): the stored file itself.
+        m_view->load(QUrl::fromLocalFile(m_root + item->data(GroupColumn, Qt::UserRole).toString()));
+        return;
+    }
+    QUrl page = QUrl::fromLocalFile(pages.path() + QStringLiteral("/thread.html"));
+    page.setFragment(QStringLiteral("t=%1&m=%2").arg(thread).arg(number));
+    m_view->load(page);
+}
+
+int ArchiveWindow::threadOf(const QString &group, int number)
+{
+    QString error;
+    const std::unique_ptr<ArchiveDatabase> database =
+        ArchiveDatabase::open(searchDatabasePath(m_root), ArchiveDatabase::Access::ReadOnly, &error);
+    if (!database)
+        return 0;
+    const qint64 id = database->groupId(group, false);
+    int thread = 0;
+    if (id > 0)
+        database->visitMessages(id, [&](const MessageRow &row) {
+            if (row.number == number)
+                thread = row.thread;
+        });
+    return thread;
+}
+
+QString ArchiveWindow::statusText() const
+{
+    return m_status->text();
+}
+
+} // namespace brindle
