@@ -28,20 +28,17 @@
 #include "ui/mailbox_export_dialog.h"
 #include "ui/maker_links.h"
 #include "ui/picture_viewer.h"
-#include "ui/profiles_dialog.h"
 #include "ui/progress_window.h"
 #include "ui/start_download_dialog.h"
 #include "ui/tool_commands.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QMenuBar>
 #include <QMessageBox>
 #include <QStatusBar>
 #include <QStyle>
@@ -185,164 +182,6 @@ void MainWindow::buildTree()
     setCentralWidget(centre);
 }
 
-void MainWindow::buildMenus()
-{
-    QMenuBar *bar = menuBar();
-    const auto separator = [](QMenu *menu) { menu->addSeparator(); };
-
-    QMenu *yahoo = bar->addMenu(QStringLiteral("&Yahoo"));
-    yahoo->setObjectName(QStringLiteral("mnuYahoo"));
-    yahoo->addAction(action(QStringLiteral("Advanced Login"), "mnuItemAdvancedLogin",
-                            [this] { if (m_login) m_login->advancedLogin(); }));
-    QAction *login = action(QStringLiteral("Login"), "mnuItemLogin", [this] { if (m_login) m_login->loginCommand(); });
-    QAction *logout = action(QStringLiteral("Logout"), "mnuItemLogout", [this] { if (m_login) m_login->logoutCommand(); });
-    logout->setToolTip(QStringLiteral("Logout of Yahoo! Groups"));
-    yahoo->addAction(login);
-    yahoo->addAction(logout);
-    separator(yahoo);
-    QAction *startDownloadItem = action(QStringLiteral("Start Download"), "mnuItemStartDownload", &MainWindow::startDownload);
-    startDownloadItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
-    yahoo->addAction(startDownloadItem);
-    separator(yahoo);
-    QAction *profiles = action(QStringLiteral("Login Profiles"), "mnuItemLoginProfiles", [this] {
-        ProfilesDialog dialog(this);
-        dialog.exec();
-    });
-    yahoo->addAction(profiles);
-    m_addNewGroups = action(QStringLiteral("Add new Groups"), "mnuItemAddNewGroups", &MainWindow::addGroups);
-    yahoo->addAction(m_addNewGroups);
-    separator(yahoo);
-    QAction *exit = action(QStringLiteral("Exit"), "pmnuExit", [this] { close(); });
-    exit->setShortcut(QKeySequence::Quit);
-    yahoo->addAction(exit);
-
-    QMenu *sectionMenu = bar->addMenu(QStringLiteral("&Section"));
-    sectionMenu->setObjectName(QStringLiteral("mnuSection"));
-    auto *menuGroup = new QActionGroup(this);
-    auto *popupGroup = new QActionGroup(this);
-    m_sectionMenuItems.resize(4);
-    m_sectionPopupItems.resize(4);
-    struct SectionItem {
-        Section section;
-        const char *menuText;
-        const char *menuName;
-        const char *popupText;
-    };
-    const SectionItem items[] = {
-        {Section::Attachments, "Embbeded Attachment Files", "mnuItemSectionAttachments", "Embbeded Attachments"},
-        {Section::Photos, "Photo Section Files", "mnuItemSectionPhotos", "Photosection"},
-        {Section::Files, "Files Section Files", "mnuItemSectionFiles", "Files Section"},
-        {Section::Messages, "Text Messages", "mnuItemSectionMessages", "Messages"},
-    };
-    auto *sectionPopup = new QMenu(this);
-    sectionPopup->setObjectName(QStringLiteral("pmnuSection"));
-    for (const SectionItem &item : items) {
-        const Section section = item.section;
-        QAction *menuItem = action(QLatin1String(item.menuText), item.menuName, [this, section] { setSection(section); });
-        menuItem->setCheckable(true);
-        menuGroup->addAction(menuItem);
-        sectionMenu->addAction(menuItem);
-        m_sectionMenuItems[sectionNumber(section)] = menuItem;
-        QAction *popupItem = action(QLatin1String(item.popupText), "", [this, section] { setSection(section); });
-        popupItem->setCheckable(true);
-        popupGroup->addAction(popupItem);
-        sectionPopup->addAction(popupItem);
-        m_sectionPopupItems[sectionNumber(section)] = popupItem;
-    }
-
-    QMenu *view = bar->addMenu(QStringLiteral("&View"));
-    view->setObjectName(QStringLiteral("mnuView"));
-    view->addAction(action(QStringLiteral("Downloader Options"), "mnuItemViewOptions", &MainWindow::optionsCommand));
-    separator(view);
-    QAction *cachedGroups = action(QStringLiteral("Cached Group Names && URLs"), "mnuItemViewCachedGroups",
-                                   [this] { m_parts.tools.showGroupNameManager(this); });
-    view->addAction(cachedGroups);
-    separator(view);
-    view->addAction(action(QStringLiteral("Group Page In a Browser"), "OpenGroupInaBrowser1", &MainWindow::openGroupPage));
-    separator(view);
-    view->addAction(action(QStringLiteral("Debug Files Folder"), "mnuItemViewDebugFilesFolder", &MainWindow::openDebugFolder));
-    view->addAction(action(QStringLiteral("Profiles Information"), "mnuItemViewProfilesFolder", &MainWindow::openDataFolder));
-    separator(view);
-    view->addAction(action(QStringLiteral("Archive"), "mnuItemViewArchive", &MainWindow::openArchive));
-
-    QMenu *utils = bar->addMenu(QStringLiteral("&Utils"));
-    utils->setObjectName(QStringLiteral("mnuUtils"));
-    m_treeMenu = new QMenu(this);
-    m_treeMenu->setObjectName(QStringLiteral("pmnuTree"));
-    const auto both = [&](QAction *a) {
-        utils->addAction(a);
-        m_treeMenu->addAction(a);
-        m_loggedInCommands.append(a);
-    };
-    const auto bothSeparator = [&] {
-        utils->addSeparator();
-        m_treeMenu->addSeparator();
-    };
-    QAction *find = action(QStringLiteral("Find a Group"), "mnuItemUtilsFindaGroup", &MainWindow::findGroup);
-    find->setShortcut(QKeySequence::Find);
-    both(find);
-    QAction *next = action(QStringLiteral("Find Next"), "mnuItemUtilsFindNext", &MainWindow::findNext);
-    next->setShortcut(QKeySequence::FindNext);
-    both(next);
-    bothSeparator();
-    both(action(QStringLiteral("Check all groups"), "mnuItemUtilsCheckallGroups", [this] { m_treeActions->checkAll(true); }));
-    both(action(QStringLiteral("Uncheck all groups"), "mnuItemUtilsUnCheckallGroups",
-                [this] { m_treeActions->checkAll(false); }));
-    both(action(QStringLiteral("Invert selection"), "mnuItemUtilsInvertSelection", [this] { m_treeActions->invertChecks(); }));
-    bothSeparator();
-    both(action(QStringLiteral("Check Groups Starting With ..."), "mnuItemCheckGroupsStartingWith",
-                [this] { checkStartingWith(true); }));
-    both(action(QStringLiteral("Uncheck Groups Starting With ..."), "mnuItemUncheckGroupsStartingWith",
-                [this] { checkStartingWith(false); }));
-    bothSeparator();
-    both(action(QStringLiteral("Check Selected Groups"), "mnuItemUtilsCheckSelectedGroups",
-                [this] { m_treeActions->checkSelected(true); }));
-    both(action(QStringLiteral("Uncheck Selected Groups"), "mnuItemUtilsUncheckSelectedGroups",
-                [this] { m_treeActions->checkSelected(false); }));
-    bothSeparator();
-    both(action(QStringLiteral("Check All Favourite Groups"), "mnuItemUtilsCheckAllFavouriteGroups",
-                [this] { m_treeActions->checkFavourites(true); }));
-    both(action(QStringLiteral("Uncheck All Favourite Groups"), "mnuItemUtilsUnCheckAllFavouriteGroups",
-                [this] { m_treeActions->checkFavourites(false); }));
-    bothSeparator();
-    both(action(QStringLiteral("Mark As Favourite"), "mnuItemUtilsMarkAsFavourite",
-                [this] { m_treeActions->markFocusedFavourite(true); }));
-    both(action(QStringLiteral("UnMark As Favourite"), "mnuItemUtilsUnMarkAsFavourite",
-                [this] { m_treeActions->markFocusedFavourite(false); }));
-    m_treeMenu->addSeparator();
-    QAction *exportMailbox = action(QStringLiteral("Export..."), "pmnuExportMailbox", &MainWindow::exportGroupMailbox);
-    m_treeMenu->addAction(exportMailbox);
-    m_loggedInCommands.append(exportMailbox);
-    utils->addSeparator();
-    utils->addAction(action(QStringLiteral("Export Configuration Data"), "mnuItemExportConfigurationData",
-                            [this] { m_parts.tools.exportConfiguration(this, *this); }));
-    utils->addAction(action(QStringLiteral("Import Configuration Data"), "mnuItemImportConfigurationData",
-                            [this] { m_parts.tools.importConfiguration(this, *this); }));
-
-    QMenu *help = bar->addMenu(QStringLiteral("&Help"));
-    help->setObjectName(QStringLiteral("mnuHelp"));
-    help->addAction(action(QStringLiteral("Check for Updates"), "mnuItemHelpCheckforUpdates",
-                           [this] { m_parts.tools.checkForUpdates(this); }));
-    separator(help);
-    QAction *contents = action(QStringLiteral("Help Contents"), "mnuItemHelpContents", [this] { m_parts.tools.showHelp(this); });
-    contents->setShortcut(QKeySequence::HelpContents);
-    help->addAction(contents);
-    separator(help);
-    help->addAction(action(QStringLiteral("Report a Problem"), "mnuItemHelpReportBug", &MainWindow::reportProblem));
-    help->addAction(action(QStringLiteral("Send a Suggestion"), "mnuItemHelpSendSuggestion", &MainWindow::sendSuggestion));
-    separator(help);
-    help->addAction(action(QStringLiteral("Visit Brindle Page"), "mnuItemHelpVisitWebsite",
-                           [this] { m_parts.shell.openAddress(programPageAddress()); }));
-    help->addAction(action(QStringLiteral("Other Marrow Products"), "mnuItemHelpOtherMarrowProducts",
-                           [this] { m_parts.shell.openAddress(productsPageAddress()); }));
-    separator(help);
-    help->addAction(action(QStringLiteral("About"), "mnuItemHelpAbout", &MainWindow::showAbout));
-
-    m_loggedOutCommands = {login, profiles};
-    m_loggedInCommands.append({logout, startDownloadItem});
-    m_loggedInCommands.append(m_sectionMenuItems);
-}
-
 void MainWindow::buildToolBar()
 {
     QToolBar *tools = addToolBar(QStringLiteral("Commands"));
@@ -353,10 +192,10 @@ void MainWindow::buildToolBar()
     const auto icon = [this](QStyle::StandardPixmap pixmap) { return style()->standardIcon(pixmap); };
 
     QAction *login = findChild<QAction *>(QStringLiteral("mnuItemLogin"));
-    login->setIcon(icon(QStyle::SP_DialogYesButton));
+    login->setIcon(icon(QStyle::SP_DialogApplyButton));
     tools->addAction(login);
     QAction *logout = findChild<QAction *>(QStringLiteral("mnuItemLogout"));
-    logout->setIcon(icon(QStyle::SP_DialogNoButton));
+    logout->setIcon(icon(QStyle::SP_DialogCancelButton));
     tools->addAction(logout);
     tools->addSeparator();
 

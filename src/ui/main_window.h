@@ -129,6 +129,12 @@ protected:
 
 private:
     void buildMenus();
+    QMenu *addMenu(const QString &title, const char *name);
+    void buildYahooMenu();
+    void buildSectionMenus();
+    void buildViewMenu();
+    void buildUtilsMenu();
+    void buildHelpMenu();
     void buildToolBar();
     void buildTree();
     void buildStatusBar();
