@@ -40,6 +40,7 @@
 #include <QRadioButton>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTest>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QUrlQuery>
@@ -146,6 +147,59 @@ protected:
     std::unique_ptr<AccountGroups> m_groups;
     std::unique_ptr<LoginController> m_login;
 };
+
+TEST_F(MainWindowTest, StartUpOnAFreshHomeAndForAReturningUser)
+{
+    storeUserName(QStringLiteral("joe"));
+    writeTypedSetting(QStringLiteral("DLMode"), 2, SettingType::Integer);
+    QStringList seen;
+    onNextModal([&](QWidget *about) {
+        seen << about->windowTitle();
+        onNextModal([&](QWidget *box) { seen << acceptMessage(box); }, about);
+        child<QPushButton>(about, "btThanks")->click();
+    });
+    m_main->start();
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen.at(0), "About - Brindle 4.3");
+    EXPECT_EQ(seen.at(1), CommonDialog::displayText(MainWindow::startMessage()));
+    EXPECT_EQ(m_tools.calls, QStringList{"help"}) << "the help opens on the first run";
+    EXPECT_EQ(m_main->windowTitle(), "Brindle 4.3");
+    EXPECT_EQ(m_main->section(), Section::Messages);
+    EXPECT_EQ(m_session.userName(), "joe");
+    EXPECT_EQ(readSetting(QStringLiteral("StartValue")), "4.3");
+    EXPECT_EQ(m_main->statusPanel(0), "Not logged in.");
+    // The update check follows a second later.
+    EXPECT_TRUE(waitUntil([&] { return m_tools.calls.size() == 2; }, 5000));
+    EXPECT_EQ(m_tools.calls.value(1), "updates");
+
+    // The next start: no help, and no update check before 30 days have passed.
+    m_tools.calls.clear();
+    seen.clear();
+    onNextModal([&](QWidget *about) {
+        seen << about->windowTitle();
+        onNextModal([&](QWidget *box) { seen << acceptMessage(box); }, about);
+        child<QPushButton>(about, "btThanks")->click();
+    });
+    MainWindow again({m_options, m_session, m_tree, m_shell, m_tools, m_workers, m_viewer});
+    again.start();
+    EXPECT_EQ(seen.size(), 2) << "About and the message come on every start";
+    QTest::qWait(1500);
+    EXPECT_TRUE(m_tools.calls.isEmpty());
+}
+
+TEST_F(MainWindowTest, OnlyTheProgramsOwnPopUpWindowsAreClosed)
+{
+    // A window of another program that happens to be a browser keeps running.
+    m_main->show();
+    m_main->activateWindow();
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("Yahoo! Groups - Internet Explorer"));
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other)) << "the main window has lost the focus to it";
+    QTest::qWait(50);
+    EXPECT_TRUE(other.isVisible());
+}
 
 TEST_F(MainWindowTest, SectionFollowsDlModeAndTheButtonCycles)
 {
