@@ -3,15 +3,15 @@
 
 #include "app/cli/cli_arguments.h"
 #include "app/cli/progress_printer.h"
+#include "app/cli/section_runs.h"
 #include "common/log.h"
 #include "common/pacing.h"
 #include "common/text_utils.h"
-#include "engine/messages/message_worker.h"
 #include "platform/browser/browser_environment.h"
 #include "platform/browser/web_engine_browser.h"
 #include "platform/dispatcher/dispatcher.h"
-#include "platform/htmltext/html_text.h"
 #include "platform/sound/sound_player.h"
+#include "pool/file_transfer.h"
 #include "settings/diagnostics/log_file.h"
 #include "settings/options/download_options.h"
 #include "settings/store/program_settings.h"
@@ -119,7 +119,7 @@ int main(int argc, char **argv)
     if (!run.dir.isEmpty())
         options.saveDir = withTrailingSlash(QDir(run.dir).absolutePath());
     options.messageFormat = run.format;
-    options.setSection(Section::Messages);
+    options.setSection(sectionByName(run.section).value_or(Section::Messages));
 
     WebEngineBrowser browser;
     PageRetrieval retrieval(browser);
@@ -137,16 +137,16 @@ int main(int argc, char **argv)
     services.progress = &printer;
     services.sound = &sound;
     services.pacing = currentPacing();
-    const QList<int> to(run.groups.size(), run.to);
-    const QList<int> from(run.groups.size(), run.from);
-    MessageWorker worker(makeSetup(run, options), services, to, from, htmlToPlainText);
+    HttpFileTransfer transfer;
+    const std::unique_ptr<SectionWorker> worker =
+        makeSectionWorker(options.section(), run, makeSetup(run, options), services, transfer);
 
     out << "Archive folder: " << options.saveDir << Qt::endl;
-    g_runningWorker.store(&worker);
+    g_runningWorker.store(worker.get());
     std::signal(SIGINT, onInterrupt);
-    worker.resume();
+    worker->resume();
     app.exec();
-    worker.join();
+    worker->join();
     g_runningWorker.store(nullptr);
 
     printer.printTable();
