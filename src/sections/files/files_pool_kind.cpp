@@ -6,6 +6,8 @@
 #include "sections/files/files_site.h"
 #include "settings/options/download_options.h"
 
+#include <QFileInfo>
+
 namespace brindle {
 
 FilesPoolKind::FilesPoolKind(const FilesSite &site, QString folder, FileTransfer &transfer, PoolRecord record,
@@ -38,7 +40,9 @@ ItemResult FilesPoolKind::fetch(const PoolEntry &entry) const
     const QString key = fileNamePart(entry.address);
     const qint64 remote = probeRemoteSize(m_transfer, entry.address, m_referrer, m_timeOut);
     const qint64 stored = m_record.storedSize(m_folder, key);
-    if (stored == -1 || stored != remote)
+    // The record belongs to the group, not to the archive: a file missing here (another
+    // archive folder, or removed since) is fetched whatever the record says.
+    if (stored == -1 || stored != remote || !QFileInfo::exists(path.path()))
         return fetchTo(entry.address, path.path());
     // The server's file has the size the record holds: nothing to fetch, nothing failed.
     log(QStringLiteral("W/O Dups : File = %1  Size = %2").arg(path.path()).arg(stored));

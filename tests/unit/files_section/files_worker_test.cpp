@@ -173,6 +173,13 @@ TEST_F(FilesWorkerTest, SizeCheckFetchesOnlyWhatChanged)
     EXPECT_EQ(logs.lines().filter(QStringLiteral("W/O Dups : File = ")).size(), 3);
     EXPECT_EQ(logs.lines().filter(QStringLiteral("Problem : File = ")).size(), 0);
     EXPECT_EQ(stored(QStringLiteral("sizes")).value("B/b1.zip"), QByteArray("b1, longer now"));
+
+    // A file no longer in the archive is fetched again, whatever the record says.
+    m_transfer.clearCalls();
+    QFile::remove(m_archive.path() + QStringLiteral("/Files/sizes/A/a1.pdf"));
+    run({QStringLiteral("sizes")});
+    EXPECT_EQ(m_transfer.calls().filter(QStringLiteral("GET ")),
+              QStringList({"GET " + storeOf(QStringLiteral("sizes")) + "A/a1.pdf"}));
 }
 
 // Stop pressed two folders deep: that folder and the rest of its parent's subfolders
