@@ -234,9 +234,9 @@ void DownloadPool::run()
         } else {
             startItem();
             startedLastPass = true;
+            if (m_stop.load())
+                break;
         }
-        if (m_stop.load())
-            break;
     }
     writeRecord();
     m_finished.store(true);
