@@ -81,6 +81,7 @@ DownloadPool::~DownloadPool()
     if (m_manager.joinable())
         m_manager.join();
     m_items.clear(); // each waits for its thread
+    m_record.flush(); // what late items queued, on disk before the pool is gone
 }
 
 void DownloadPool::resume()
@@ -295,11 +296,17 @@ void DownloadPool::writeRecord()
         std::lock_guard lock(m_mutex);
         keys = m_recordKeys;
     }
-    if (keys.isEmpty() || !m_record.isValid())
+    if (!m_record.isValid())
         return;
+    if (keys.isEmpty()) {
+        m_record.flush(); // the items' own values (sizes) are written by now
+        return;
+    }
     if (!m_rules.recordLine.isEmpty())
         log(m_rules.recordLine);
     m_record.markDone(keys);
+    if (!m_record.flush())
+        log(QStringLiteral("The record %1 of %2 is incomplete").arg(m_record.path(), m_folder));
 }
 
 } // namespace brindle

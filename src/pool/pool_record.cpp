@@ -5,45 +5,108 @@
 #include "platform/ini/ini_file.h"
 #include "settings/store/data_files.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <map>
-#include <memory>
 #include <mutex>
+#include <thread>
 
 namespace brindle {
 
 namespace {
 
-// The one writer of a record file. A write queues its values and then waits for its
-// turn; whoever has the turn writes everything queued so far in one save, so a value
-// queued while another save ran goes out with the next one.
+// How long queued values wait for others to join their save.
+constexpr std::chrono::milliseconds kGather{250};
+
+} // namespace
+
+// The one writer of a record file: values queue up; the writer's thread saves all that
+// queued while the previous save ran in one save of the file.
 class RecordWriter {
 public:
     explicit RecordWriter(SafePath file) : m_file(std::move(file)) {}
 
-    bool write(const QList<RecordValue> &values)
+    ~RecordWriter()
     {
-        quint64 ticket = 0;
         {
-            std::lock_guard queued(m_queueMutex);
-            m_queue.append(values);
-            ticket = ++m_queued;
+            std::lock_guard lock(m_mutex);
+            m_closing = true;
         }
-        std::lock_guard turn(m_turnMutex);
-        if (m_written >= ticket)
-            return m_lastSaveOk; // an earlier turn wrote these values too
-        QList<RecordValue> batch;
-        quint64 upTo = 0;
-        {
-            std::lock_guard queued(m_queueMutex);
-            batch.swap(m_queue);
-            upTo = m_queued;
-        }
-        m_lastSaveOk = save(batch);
-        m_written = upTo;
-        return m_lastSaveOk;
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
     }
 
+    RecordWriter(const RecordWriter &) = delete;
+    RecordWriter &operator=(const RecordWriter &) = delete;
+
+    void queue(const QList<RecordValue> &values)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_queue.append(values);
+            ++m_queued;
+            if (!m_thread.joinable())
+                m_thread = std::thread([this] { run(); });
+        }
+        m_wake.notify_all();
+    }
+
+    bool flush()
+    {
+        std::unique_lock lock(m_mutex);
+        const quint64 wanted = m_queued;
+        ++m_flushWaiters;
+        m_wake.notify_all();
+        m_wake.wait(lock, [&] { return m_saved >= wanted; });
+        --m_flushWaiters;
+        return m_allSaved;
+    }
+
+    // The value queued last for section and key, when one is still waiting.
+    bool queuedValue(const QString &section, const QString &key, QString &value)
+    {
+        std::lock_guard lock(m_mutex);
+        for (auto it = m_queue.crbegin(); it != m_queue.crend(); ++it) {
+            if (sameText(it->section, section) && sameText(it->key, key)) {
+                value = it->value;
+                return true;
+            }
+        }
+        for (auto it = m_saving.crbegin(); it != m_saving.crend(); ++it) {
+            if (sameText(it->section, section) && sameText(it->key, key)) {
+                value = it->value;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    const SafePath &file() const { return m_file; }
+
 private:
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [&] { return !m_queue.isEmpty() || m_closing; });
+            if (m_queue.isEmpty())
+                return; // closing, and nothing left to save
+            // Every save replaces the file; let the values of the next moments join this
+            // one, unless someone waits for it.
+            m_wake.wait_for(lock, kGather, [&] { return m_flushWaiters > 0 || m_closing; });
+            m_saving.swap(m_queue);
+            const quint64 upTo = m_queued;
+            lock.unlock();
+            const bool ok = save(m_saving);
+            lock.lock();
+            m_saving.clear();
+            m_allSaved = m_allSaved && ok;
+            m_saved = upTo;
+            m_wake.notify_all();
+        }
+    }
+
     bool save(const QList<RecordValue> &batch) const
     {
         QString error;
@@ -61,30 +124,42 @@ private:
     }
 
     const SafePath m_file;
-    std::mutex m_queueMutex;
-    QList<RecordValue> m_queue;
-    quint64 m_queued = 0;
-    std::mutex m_turnMutex;
-    quint64 m_written = 0;
-    bool m_lastSaveOk = true;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    QList<RecordValue> m_queue;  // waiting for the next save
+    QList<RecordValue> m_saving; // in the save that runs now
+    quint64 m_queued = 0;        // writes queued so far
+    quint64 m_saved = 0;         // writes saved so far
+    bool m_allSaved = true;
+    bool m_closing = false;
+    int m_flushWaiters = 0;
+    std::thread m_thread;
 };
 
-// One writer per record file for the whole process; writers are never dropped, so a
-// run keeps one per group and section it touched.
+namespace {
+
+// One writer per record file while anyone uses it.
 std::shared_ptr<RecordWriter> writerFor(const SafePath &file)
 {
     static std::mutex mutex;
-    static std::map<QString, std::shared_ptr<RecordWriter>> writers;
+    static std::map<QString, std::weak_ptr<RecordWriter>> writers;
     std::lock_guard lock(mutex);
-    auto &writer = writers[file.path()];
-    if (!writer)
+    std::weak_ptr<RecordWriter> &slot = writers[file.path()];
+    std::shared_ptr<RecordWriter> writer = slot.lock();
+    if (!writer) {
         writer = std::make_shared<RecordWriter>(file);
+        slot = writer;
+    }
     return writer;
 }
 
 } // namespace
 
-PoolRecord::PoolRecord(SafePath file) : m_file(std::move(file)) {}
+PoolRecord::PoolRecord(SafePath file) : m_file(std::move(file))
+{
+    if (m_file.isValid())
+        m_writer = writerFor(m_file);
+}
 
 PoolRecord PoolRecord::forGroup(Section section, const QString &userName, const QString &group)
 {
@@ -112,10 +187,14 @@ qint64 PoolRecord::storedSize(const QString &section, const QString &key) const
 {
     if (!isValid())
         return -1;
-    // Files are replaced whole by each save, so a read sees one save or the next.
-    const RecordIniFile ini(m_file.path());
+    QString text;
+    if (!m_writer->queuedValue(sizeSection(section), key, text)) {
+        // Saves replace the file whole, so a read sees one save or the next.
+        const RecordIniFile ini(m_file.path());
+        text = ini.readString(sizeSection(section), key, QString());
+    }
     bool ok = false;
-    const qint64 size = ini.readString(sizeSection(section), key, QString()).trimmed().toLongLong(&ok);
+    const qint64 size = text.trimmed().toLongLong(&ok);
     return ok ? size : -1;
 }
 
@@ -128,9 +207,14 @@ bool PoolRecord::write(const QList<RecordValue> &values) const
 {
     if (!isValid())
         return false;
-    if (values.isEmpty())
-        return true;
-    return writerFor(m_file)->write(values);
+    if (!values.isEmpty())
+        m_writer->queue(values);
+    return true;
+}
+
+bool PoolRecord::flush() const
+{
+    return isValid() ? m_writer->flush() : false;
 }
 
 } // namespace brindle

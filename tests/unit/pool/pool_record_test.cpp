@@ -29,6 +29,7 @@ TEST_F(PoolRecordTest, SizesLiveInTheFolderSizeSection)
     EXPECT_EQ(record.storedSize(QStringLiteral("/Docs/"), QStringLiteral("a.pdf")), 5000000000LL);
     EXPECT_EQ(record.storedSize(QStringLiteral("/Docs/"), QStringLiteral("b.pdf")), -1);
 
+    ASSERT_TRUE(record.flush());
     const IniFile ini(record.path());
     EXPECT_EQ(ini.sections(), QStringList({"/Docs/-Size", "/Docs/"}));
     EXPECT_EQ(ini.readString(QStringLiteral("/Docs/"), QStringLiteral("a.pdf"), {}), QStringLiteral("Y"));
@@ -40,6 +41,7 @@ TEST_F(PoolRecordTest, NamesAreCutAt255Characters)
     const QString section = QStringLiteral("/") + QString(300, QLatin1Char('s')) + QStringLiteral("/");
     const QString key = QString(300, QLatin1Char('k')) + QStringLiteral(".pdf");
     ASSERT_TRUE(record.markDone({{section, key, {}}}));
+    ASSERT_TRUE(record.flush());
     const IniFile ini(record.path());
     ASSERT_EQ(ini.sections().size(), 1);
     EXPECT_EQ(ini.sections().first(), section.left(255));
@@ -59,9 +61,27 @@ TEST_F(PoolRecordTest, ConcurrentWritesLoseNoEntry)
     }
     for (std::thread &t : threads)
         t.join();
+    ASSERT_TRUE(record.flush());
+    const IniFile ini(record.path());
     for (int t = 0; t < 9; ++t)
         for (int i = 0; i < 25; ++i)
-            ASSERT_EQ(record.storedSize(QStringLiteral("/"), QStringLiteral("f%1-%2").arg(t).arg(i)), t * 100 + i);
+            ASSERT_EQ(ini.readString(QStringLiteral("/-Size"), QStringLiteral("f%1-%2").arg(t).arg(i), {}),
+                      QString::number(t * 100 + i));
+}
+
+// Another record of the same file shares its writer: what one queued, the other reads,
+// and both end up in the file when the last one lets go.
+TEST_F(PoolRecordTest, RecordsOfOneFileShareTheirWriter)
+{
+    {
+        const PoolRecord first(file());
+        const PoolRecord second(file());
+        first.storeSize(QStringLiteral("/"), QStringLiteral("a"), 1);
+        second.storeSize(QStringLiteral("/"), QStringLiteral("b"), 2);
+        EXPECT_EQ(second.storedSize(QStringLiteral("/"), QStringLiteral("a")), 1);
+    }
+    const IniFile ini(file().path());
+    EXPECT_EQ(ini.keys(QStringLiteral("/-Size")), QStringList({"a", "b"}));
 }
 
 TEST_F(PoolRecordTest, RefusedRecordWritesNothing)
@@ -69,6 +89,7 @@ TEST_F(PoolRecordTest, RefusedRecordWritesNothing)
     const PoolRecord none = PoolRecord::forGroup(Section::Messages, QStringLiteral("u"), QStringLiteral("g"));
     EXPECT_FALSE(none.isValid());
     EXPECT_FALSE(none.storeSize(QStringLiteral("/"), QStringLiteral("a"), 1));
+    EXPECT_FALSE(none.flush());
     EXPECT_EQ(none.storedSize(QStringLiteral("/"), QStringLiteral("a")), -1);
     const PoolRecord files = PoolRecord::forGroup(Section::Files, QStringLiteral("u"), QStringLiteral("g"));
     EXPECT_EQ(files.path(), sectionRecordFile(Section::Files, QStringLiteral("u"), QStringLiteral("g")).path());
