@@ -15,6 +15,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace brindle {
 namespace {
 
@@ -64,7 +67,7 @@ protected:
         m_transfer.serve(store + "B/b1.zip", QByteArray("b1"));
     }
 
-    void run(const QStringList &groups)
+    void run(const QStringList &groups, Pacing pacing = Pacing::scaled(0))
     {
         SectionWorker::Setup setup;
         setup.groups = groups;
@@ -73,7 +76,7 @@ protected:
         services.pages = &m_pages;
         services.dispatcher = &m_dispatcher;
         services.progress = &m_progress;
-        services.pacing = Pacing::scaled(0);
+        services.pacing = pacing;
         m_worker = std::make_unique<FilesWorker>(setup, services, m_transfer);
         m_worker->runHere();
     }
@@ -180,6 +183,37 @@ TEST_F(FilesWorkerTest, SizeCheckFetchesOnlyWhatChanged)
     run({QStringLiteral("sizes")});
     EXPECT_EQ(m_transfer.calls().filter(QStringLiteral("GET ")),
               QStringList({"GET " + storeOf(QStringLiteral("sizes")) + "A/a1.pdf"}));
+}
+
+// The pool's progress as the run shows it, and the advanced delay counting the run's
+// files across folders: a pause once two are in.
+TEST_F(FilesWorkerTest, ProgressTextsAndTheAdvancedDelay)
+{
+    test::LogCapture logs;
+    serveTree(QStringLiteral("paced"));
+    m_options.threadCount = 1;
+    m_options.enableAdvancedDelay = true;
+    m_options.advancedDelayFileCount = 2;
+    m_options.advancedDelayMinutes = 1;
+    Pacing pacing = Pacing::scaled(0);
+    pacing.advancedDelayMinuteMs = 1;
+    // The third file takes a while, so the run looks at its pool while it runs.
+    m_transfer.beforeFile = [](const QString &url) {
+        if (url.endsWith(QStringLiteral("deep.gif")))
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    };
+    run({QStringLiteral("paced")}, pacing);
+    EXPECT_FALSE(m_progress.matching(QStringLiteral("ItemText Downloading File 1 of 1 From - /A/Deep/ @0")).isEmpty());
+    EXPECT_FALSE(m_progress.matching(QStringLiteral("ItemText Completed Downloads from  - /A/ - Trying Next Dir. @0")).isEmpty());
+    EXPECT_FALSE(m_progress.matching(QStringLiteral("ItemText Waiting 1 mins for Advanced delay - Download starts at : ")).isEmpty());
+    const QString counter = QStringLiteral(" , (m_TotalFilesDownloadedUntilCurrent + fdlMan.GetSucessFilesCount()) = ");
+    const QStringList delays = logs.lines().filter(QStringLiteral("m_AdvDelayHitCount = "));
+    ASSERT_FALSE(delays.isEmpty());
+    EXPECT_TRUE(delays.first().startsWith(QStringLiteral("m_AdvDelayHitCount = 1") + counter)) << delays.first().toStdString();
+    // After the first pause the threshold is twice the count.
+    EXPECT_FALSE(delays.filter(QStringLiteral("m_AdvDelayHitCount = 2") + counter).isEmpty())
+        << delays.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(lastRow(), QStringLiteral("GroupRow 0 Completed Dirs Found=4 Files Found=4 Files D/L=4"));
 }
 
 // Stop pressed two folders deep: that folder and the rest of its parent's subfolders
