@@ -353,7 +353,7 @@ std::optional<GeneratorRecipe> parseGeneratorRecipe(const std::string &text, QSt
         {"groups", &recipe.groups}, {"messages", &recipe.messages}, {"deleted", &recipe.deletedPercent},
         {"replies", &recipe.replyPercent}, {"size", &recipe.bodySize}, {"files", &recipe.files},
         {"regional", &recipe.regional}, {"adult", &recipe.adult}, {"membersonly", &recipe.membersOnly},
-        {"filedepth", &recipe.fileDepth}};
+        {"filedepth", &recipe.fileDepth}, {"sessionpages", &recipe.sessionPages}};
     std::map<std::string, std::uint64_t *> sizes = {
         {"seed", &recipe.seed}, {"filesize", &recipe.fileSize}, {"bigfile", &recipe.bigFile}};
     std::map<std::string, std::string *> texts = {
@@ -375,6 +375,10 @@ std::optional<GeneratorRecipe> parseGeneratorRecipe(const std::string &text, QSt
             if (!v)
                 return fail(QStringLiteral("%1 needs a number, not \"%2\"").arg(QString::fromStdString(key), QString::fromStdString(value)));
             *sizes[key] = *v;
+        } else if (key == "pager") {
+            if (value != "&" && value != ";")
+                return fail(QStringLiteral("pager is \"&\" or \";\""));
+            recipe.pagerSeparator = value[0];
         } else if (texts.count(key)) {
             if (value.empty())
                 return fail(QStringLiteral("%1 must not be empty").arg(QString::fromStdString(key)));
@@ -417,6 +421,8 @@ SimData generate(const GeneratorRecipe &recipe)
         data.groups.push_back(std::move(group));
     }
     data.users.push_back(std::move(user));
+    data.pagerSeparator = recipe.pagerSeparator;
+    data.sessionPages = recipe.sessionPages;
     return data;
 }
 

@@ -6,6 +6,7 @@
 #include "groupsim/group_site.h"
 #include "groupsim/login_site.h"
 #include "groupsim/picture_store.h"
+#include "groupsim/maker_site.h"
 #include "groupsim/request_journal.h"
 #include "groupsim/session_store.h"
 #include "groupsim/sim_data.h"
@@ -51,6 +52,7 @@ private:
     LoginSite m_login;
     FileStore m_files;
     PictureStore m_pictures;
+    MakerSite m_maker;
     ControlEndpoint m_control;
 };
 

@@ -45,6 +45,13 @@ void groupNamesMentionedIn(const QString &html, QStringList &names)
     }
 }
 
+bool isSignInPage(const QString &html)
+{
+    static const QRegularExpression passwordField(QStringLiteral("<input[^>]*\\btype\\s*=\\s*[\"']?password\\b"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+    return passwordField.match(html).hasMatch();
+}
+
 QStringList grabbedUrls(const QStringList &links, const QStringList &ignoredSites)
 {
     QStringList kept;

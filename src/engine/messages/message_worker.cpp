@@ -265,6 +265,8 @@ DownloadStatus MessageWorker::downloadMessage(int n, QString &html, QString &sou
     const QString location = m_walker->locationUrl();
     if (!isGroupPageAddress(location))
         return fetchFailed(n, QStringLiteral("the service answered with %1").arg(location));
+    if (isSignInPage(html))
+        return fetchFailed(n, QStringLiteral("the service asked for a sign-in"));
 
     source = sourcePage ? sourceText(html) : QString();
     collectNamesAndAddresses(html);

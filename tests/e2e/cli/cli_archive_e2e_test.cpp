@@ -3,9 +3,11 @@
 // service's source shows it.
 #include "groupsim/fixture_loader.h"
 #include "support/groupsim_process.h"
+#include "support/proxy_http_client.h"
 #include "support/test_env.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -13,6 +15,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <optional>
 
 namespace brindle {
@@ -96,11 +99,12 @@ protected:
         QString archive;
     };
 
-    // Runs brindle-cli through the simulated service, with every wait scaled to zero.
-    Result download(const QStringList &groups, const QStringList &extra)
+    // Runs brindle-cli through the simulated service, with every wait scaled to zero,
+    // into a new folder or the given one.
+    Result download(const QStringList &groups, const QStringList &extra, const QString &archive = {})
     {
         Result result;
-        result.archive = m_folders.path() + QStringLiteral("/run%1").arg(++m_runs);
+        result.archive = archive.isEmpty() ? m_folders.path() + QStringLiteral("/run%1").arg(++m_runs) : archive;
         QStringList arguments = {QStringLiteral("download"), QStringLiteral("--section"), QStringLiteral("messages"),
                                  QStringLiteral("--dir"), result.archive, QStringLiteral("--pacing"), QStringLiteral("0")};
         for (const QString &group : groups)
@@ -242,6 +246,169 @@ TEST_F(CliArchive, AGroupThatCannotBeArchivedFailsTheRun)
     EXPECT_TRUE(run.output.contains(QRegularExpression(QStringLiteral("VintageRadio +Completed"))));
 }
 
+// Every file below the folder with its bytes.
+QMap<QString, QByteArray> snapshot(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        files[path.mid(folder.size())] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    }
+    return files;
+}
+
+void copyFolder(const QString &from, const QString &to)
+{
+    const auto files = snapshot(from);
+    for (auto it = files.begin(); it != files.end(); ++it) {
+        QDir().mkpath(QFileInfo(to + it.key()).path());
+        QFile copy(to + it.key());
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+        copy.write(it.value());
+    }
+}
+
+void addFault(const QString &proxy, const QString &rule)
+{
+    test::ProxyHttpClient control(proxy.toStdString());
+    const auto answer = control.send("POST", "http://groupsim.control/faults", rule.toStdString(), "application/json");
+    ASSERT_EQ(answer.status, 200) << answer.body;
+}
+
+void clearFaults(const QString &proxy)
+{
+    test::ProxyHttpClient control(proxy.toStdString());
+    control.send("POST", "http://groupsim.control/faults/clear", "", "application/json");
+}
+
+// A failed fetch of the third message, in both kinds of format, on a fresh archive and
+// over a good one: the group ends Error, brindle-cli exits 1 with the reason, and no
+// earlier file is touched. Nothing half-written is left anywhere.
+TEST_F(CliArchive, FailedPagesNeverReplaceAGoodCopy)
+{
+    const SimGroup &group = fixtureGroup("VintageRadio");
+    const int third = std::next(group.messages.begin(), 2)->first;
+    const QString page = QStringLiteral("groups.yahoo.com/group/VintageRadio/message/%1*").arg(third);
+    const struct {
+        const char *name;
+        QString rule;
+        const char *reason;
+    } cases[] = {
+        {"403", QStringLiteral("{\"match\":\"%1\",\"status\":403}").arg(page), "HTTP 403"},
+        {"404", QStringLiteral("{\"match\":\"%1\",\"status\":404}").arg(page), "HTTP 404"},
+        {"500", QStringLiteral("{\"match\":\"%1\",\"status\":500}").arg(page), "HTTP 500"},
+        {"sign-in page", QStringLiteral("{\"match\":\"%1\",\"loginRequired\":true}").arg(page), "could not be fetched"},
+        {"cut transfer", QStringLiteral("{\"match\":\"%1\",\"cutAfter\":500}").arg(page), "could not be fetched"},
+        {"off-service redirect", QStringLiteral("{\"match\":\"%1\",\"redirect\":\"http://www.example.com/x\"}").arg(page),
+         "could not be fetched"},
+        {"file redirect", QStringLiteral("{\"match\":\"%1\",\"redirect\":\"file:///etc/hostname\"}").arg(page),
+         "could not be fetched"},
+    };
+    for (const char *format : {"html", "eml"}) {
+        const QStringList formatArgs = {QStringLiteral("--format"), QString::fromLatin1(format)};
+        const Result good = download({QStringLiteral("VintageRadio")}, formatArgs);
+        ASSERT_EQ(good.exitCode, 0) << good.output.toStdString();
+        const auto goodFiles = snapshot(good.archive + "/Messages");
+        for (const auto &c : cases) {
+            for (const bool overGood : {false, true}) {
+                SCOPED_TRACE(std::string(format) + " " + c.name + (overGood ? " over a good archive" : " fresh"));
+                const QString archive = m_folders.path() + QStringLiteral("/fault%1").arg(++m_runs);
+                if (overGood)
+                    copyFolder(good.archive + "/Messages", archive + "/Messages");
+                const auto before = snapshot(archive + "/Messages");
+                addFault(service->proxyUrl(), c.rule);
+                const Result run = download({QStringLiteral("VintageRadio")}, formatArgs, archive);
+                clearFaults(service->proxyUrl());
+
+                EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
+                EXPECT_TRUE(run.output.contains(QRegularExpression(QStringLiteral("VintageRadio +Error"))));
+                EXPECT_TRUE(run.output.contains(QStringLiteral("Message %1 could not be fetched").arg(third)))
+                    << run.output.toStdString();
+                EXPECT_TRUE(run.output.contains(QLatin1String(c.reason))) << run.output.toStdString();
+                const auto after = snapshot(archive + "/Messages");
+                if (overGood) {
+                    EXPECT_EQ(after, before);
+                } else {
+                    // The two messages before it, whole; nothing of the failed one.
+                    EXPECT_EQ(after.size(), 2);
+                    for (auto it = after.begin(); it != after.end(); ++it)
+                        EXPECT_EQ(it.value(), goodFiles.value(it.key())) << it.key().toStdString();
+                }
+            }
+        }
+    }
+}
+
+// An archive folder that cannot be written: the first save fails, the group ends Error
+// with the path and the system's reason, and brindle-cli exits 1.
+TEST_F(CliArchive, AnUnwritableArchiveFailsTheRunWithTheReason)
+{
+    QFile plain(m_folders.path() + "/plain-file");
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    struct Place {
+        QString dir;
+        const char *reason;
+    };
+    QList<Place> places = {
+        {plain.fileName(), "not a folder"},
+        {QStringLiteral("/proc/brindle-archive"), "cannot make the folder /proc/brindle-archive"},
+    };
+    // A read-only mount, where this machine allows the test to make one.
+    const QString readOnly = m_folders.path() + "/read-only";
+    QDir().mkpath(readOnly);
+    QProcess mount;
+    mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                          QStringLiteral("ro,size=64k"), QStringLiteral("tmpfs"), readOnly});
+    const bool mounted = mount.waitForFinished(10000) && mount.exitStatus() == QProcess::NormalExit && mount.exitCode() == 0;
+    if (mounted)
+        places.append({readOnly, "Read-only file system"});
+    for (const char *format : {"html", "eml"}) {
+        for (const Place &place : places) {
+            SCOPED_TRACE(std::string(format) + " " + place.dir.toStdString());
+            const Result run = download({QStringLiteral("VintageRadio")}, {QStringLiteral("--format"), QString::fromLatin1(format)},
+                                        place.dir);
+            EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
+            EXPECT_TRUE(run.output.contains(QRegularExpression(QStringLiteral("VintageRadio +Error"))));
+            EXPECT_TRUE(run.output.contains(QStringLiteral("could not be saved"))) << run.output.toStdString();
+            EXPECT_TRUE(run.output.contains(QLatin1String(place.reason))) << run.output.toStdString();
+        }
+    }
+    if (mounted)
+        QProcess::execute(QStringLiteral("umount"), {readOnly});
+    else
+        std::cout << "[ NOTE ] read-only mount not allowed here; that case was left out\n";
+}
+
+// A disk that fills in the middle of a run (a small file system where mounting is
+// allowed): the files written before are whole, none is empty, the group ends Error;
+// run again over the good archive, every file stays byte for byte.
+TEST_F(CliArchive, AFullDiskKeepsEveryWrittenFileWhole)
+{
+    const QString small = m_folders.path() + "/small";
+    QDir().mkpath(small);
+    if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                                    QStringLiteral("size=48k"), QStringLiteral("tmpfs"), small}) != 0)
+        GTEST_SKIP() << "mounting a small file system is not allowed here";
+    const Result run = download({QStringLiteral("VintageRadio")}, {QStringLiteral("--format"), QStringLiteral("eml")}, small);
+    EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("No space left on device"))) << run.output.toStdString();
+    const auto written = snapshot(small + "/Messages");
+    EXPECT_GT(written.size(), 0);
+    const SimGroup &group = fixtureGroup("VintageRadio");
+    for (auto it = written.begin(); it != written.end(); ++it) {
+        const int number = QFileInfo(it.key()).baseName().toInt();
+        ASSERT_TRUE(group.messages.count(number)) << it.key().toStdString();
+        EXPECT_EQ(it.value(), QByteArray::fromStdString(group.messages.at(number).raw)) << it.key().toStdString();
+    }
+    const Result again = download({QStringLiteral("VintageRadio")}, {QStringLiteral("--format"), QStringLiteral("eml")}, small);
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_EQ(snapshot(small + "/Messages"), written);
+    QProcess::execute(QStringLiteral("umount"), {small});
+}
+
 TEST_F(CliArchive, CommandLineErrorsAndHelp)
 {
     QProcess cli;
@@ -253,6 +420,23 @@ TEST_F(CliArchive, CommandLineErrorsAndHelp)
                                                                    QStringLiteral("messages")});
     ASSERT_TRUE(cli.waitForFinished(60000));
     EXPECT_EQ(cli.exitCode(), 2);
+}
+
+TEST_F(CliArchive, ADownloadLeavesASearchableIndex)
+{
+    const SimGroup &group = fixtureGroup("VintageRadio");
+    const Result run = download({QStringLiteral("VintageRadio")}, {QStringLiteral("--format"), QStringLiteral("eml")});
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("Index: %1/index.html").arg(run.archive))) << run.output.toStdString();
+    const QString page = QString::fromUtf8(read(run.archive + QStringLiteral("/.brindle/pages/VintageRadio/index.html")));
+    EXPECT_TRUE(page.contains(QStringLiteral("%1 messages").arg(group.messages.size())));
+
+    QProcess search;
+    search.start(test::binFolder() + QStringLiteral("brindle-cli"),
+                 {QStringLiteral("search"), QStringLiteral("restauriere"), QStringLiteral("--dir"), run.archive});
+    ASSERT_TRUE(search.waitForFinished(60000));
+    EXPECT_EQ(search.exitCode(), 0);
+    EXPECT_TRUE(QString::fromUtf8(search.readAllStandardOutput()).startsWith(QStringLiteral("VintageRadio\t")));
 }
 
 } // namespace

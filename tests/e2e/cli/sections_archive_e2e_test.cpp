@@ -338,10 +338,14 @@ TEST_F(SectionsArchive, HostileNamesWriteNothingOutsideTheArchive)
     EXPECT_TRUE(rowIs(filesRun, QStringLiteral("Hostile"), QStringLiteral("Completed"))) << filesRun.output.toStdString();
     EXPECT_TRUE(rowIs(attachmentsRun, QStringLiteral("Hostile"), QStringLiteral("Completed"))) << attachmentsRun.output.toStdString();
 
-    for (const auto &[path, bytes] : filesBelow(base))
-        EXPECT_TRUE(path.startsWith(QStringLiteral("a/b/archive/Files/Hostile/"))
-                    || path.startsWith(QStringLiteral("a/b/archive/Attachments/Hostile/")))
-            << path.toStdString();
+    // Everything below the archive root, and of the two sections below the group's folders.
+    for (const auto &[path, bytes] : filesBelow(base)) {
+        EXPECT_TRUE(path.startsWith(QStringLiteral("a/b/archive/"))) << path.toStdString();
+        if (path.startsWith(QStringLiteral("a/b/archive/Files")) || path.startsWith(QStringLiteral("a/b/archive/Attachments")))
+            EXPECT_TRUE(path.startsWith(QStringLiteral("a/b/archive/Files/Hostile/"))
+                        || path.startsWith(QStringLiteral("a/b/archive/Attachments/Hostile/")))
+                << path.toStdString();
+    }
     EXPECT_EQ(QDir(base).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList({"a"}));
     const auto stored = filesBelow(root);
     EXPECT_EQ(stored.count(QStringLiteral("Files/Hostile/Docs/ok.pdf")), 1u);

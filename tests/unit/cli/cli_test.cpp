@@ -1,5 +1,8 @@
+#include "app/cli/archive_command_line.h"
 #include "app/cli/cli_arguments.h"
+#include "app/cli/cli_session.h"
 #include "app/cli/progress_printer.h"
+#include "app/cli/session_arguments.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -175,6 +178,93 @@ TEST(ProgressPrinter, BarAndProgressTexts)
     EXPECT_TRUE(ProgressPrinter::isProgressText("Trying to Download Directory - /Docs/"));
     EXPECT_FALSE(ProgressPrinter::isProgressText("Message 3 could not be fetched: HTTP 500"));
     EXPECT_FALSE(ProgressPrinter::isProgressText("Not a group name: \"a/b\""));
+}
+
+ArchiveCommandParse parseArchive(QStringList words)
+{
+    words.prepend("brindle-cli");
+    return parseArchiveCommand(words);
+}
+
+TEST(ArchiveCommandLine, Commands)
+{
+    EXPECT_FALSE(isArchiveCommand({"brindle-cli", "download", "--group", "index"}));
+    EXPECT_TRUE(isArchiveCommand({"brindle-cli", "search", "x"}));
+
+    const ArchiveCommandParse search = parseArchive({"search", "crème", "\"swap meet\"", "--group", " Radio ", "--limit", "0"});
+    ASSERT_EQ(search.outcome, ArchiveCommandParse::Outcome::Run) << search.text.toStdString();
+    EXPECT_EQ(search.command.query, QStringLiteral("crème \"swap meet\""));
+    EXPECT_EQ(search.command.group, QStringLiteral("Radio"));
+    EXPECT_EQ(search.command.limit, 0);
+
+    const ArchiveCommandParse exported = parseArchive({"export", "--group", "Radio", "--maildir", "out", "--dir", "/a", "--skip-damaged"});
+    ASSERT_EQ(exported.outcome, ArchiveCommandParse::Outcome::Run) << exported.text.toStdString();
+    EXPECT_EQ(exported.command.format, MailboxFormat::Maildir);
+    EXPECT_EQ(exported.command.target, QStringLiteral("out"));
+    EXPECT_EQ(exported.command.dir, QStringLiteral("/a"));
+    EXPECT_TRUE(exported.command.skipDamaged);
+
+    EXPECT_EQ(parseArchive({"index", "--help"}).outcome, ArchiveCommandParse::Outcome::Help);
+    const QStringList wrong[] = {
+        {"index", "extra"}, {"index", "--group", "g"}, {"search"}, {"search", "x", "--limit", "-1"},
+        {"export", "--mbox", "f"}, {"export", "--group", "g"}, {"export", "--group", "g", "--mbox", "f", "--maildir", "d"},
+    };
+    for (const QStringList &words : wrong)
+        EXPECT_EQ(parseArchive(words).outcome, ArchiveCommandParse::Outcome::Error) << words.join(' ').toStdString();
+}
+
+} // namespace
+} // namespace brindle
+
+namespace brindle {
+namespace {
+
+SessionParse parseSession(QStringList words)
+{
+    words.prepend("brindle-cli");
+    return parseSessionCommand(words, QString());
+}
+
+TEST(CliSessionArguments, CommandsAndTheirOptions)
+{
+    EXPECT_TRUE(isSessionCommand({"brindle-cli", "--pacing", "0", "login"}));
+    EXPECT_TRUE(isSessionCommand({"brindle-cli", "groups"}));
+    EXPECT_FALSE(isSessionCommand({"brindle-cli", "download", "--group", "login"}));
+    EXPECT_FALSE(isSessionCommand({"brindle-cli"}));
+
+    const SessionParse login = parseSession({"login", "--user", " joe ", "--password-stdin", "--debug"});
+    ASSERT_EQ(login.outcome, SessionParse::Outcome::Run) << login.text.toStdString();
+    EXPECT_EQ(login.command.kind, SessionCommand::Kind::Login);
+    EXPECT_EQ(login.command.user, "joe");
+    EXPECT_TRUE(login.command.debug);
+    const SessionParse groups = parseSession({"groups", "--refresh", "--pacing", "0"});
+    ASSERT_EQ(groups.outcome, SessionParse::Outcome::Run);
+    EXPECT_TRUE(groups.command.refresh);
+    EXPECT_DOUBLE_EQ(groups.command.pacing, 0.0);
+    EXPECT_EQ(parseSession({"logout"}).command.kind, SessionCommand::Kind::Logout);
+    EXPECT_EQ(parseSession({"login", "--help"}).outcome, SessionParse::Outcome::Help);
+
+    const QList<QStringList> bad = {
+        {"login", "--password-stdin"},
+        {"login", "--user", "joe"},
+        {"login", "--user", "joe", "--password", "secret"},
+        {"login", "--user", "joe", "--password-stdin", "secret"},
+        {"logout", "--user", "joe"},
+        {"logout", "--refresh"},
+        {"groups", "--pacing", "fast"},
+    };
+    for (const QStringList &words : bad) {
+        const SessionParse p = parseSession(words);
+        EXPECT_EQ(p.outcome, SessionParse::Outcome::Error) << words.join(' ').toStdString();
+        EXPECT_FALSE(p.text.isEmpty());
+    }
+    EXPECT_FALSE(parseSession({"login", "--user", "joe", "--password", "secret"}).text.contains("secret"));
+}
+
+TEST(CliSessionArguments, GroupLines)
+{
+    EXPECT_EQ(CliSession::groupLine({QStringLiteral("Radio"), true, false}), "[x] Radio");
+    EXPECT_EQ(CliSession::groupLine({QStringLiteral("Club"), false, true}), "[ ] Club (favourite)");
 }
 
 } // namespace

@@ -382,6 +382,13 @@ TEST_F(MessageWorkerTest, FailuresEndTheGroupWithTheReasonAndKeepEveryEarlierFil
          [&](const QString &g) {
              m_pages.redirects[page3(g, false)] = m_pages.redirects[page3(g, true)] = "http://login.yahoo.com/config/login";
          }},
+        {"signinform", "could not be fetched: the service asked for a sign-in",
+         [&](const QString &g) {
+             const QString form = "<html><form action=\"http://login.yahoo.com/config/login\" method=post>"
+                                  "<a href=\"/group/" + g + "/message/4\">4</a>"
+                                  "<input name=login><INPUT TYPE=\"Password\" name=passwd></form></html>";
+             m_pages.pages[page3(g, false)] = m_pages.pages[page3(g, true)] = form;
+         }},
         {"blocked", "could not be saved: cannot replace",
          [&](const QString &g) {
              // Another program put a folder where the third message's file goes.
