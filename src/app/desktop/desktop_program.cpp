@@ -28,6 +28,7 @@ DesktopProgram::DesktopProgram(Shell &shell, QObject *parent)
     , m_shell(shell)
 {
     m_workers.setSound(&m_sound);
+    m_workers.setViewer(&m_viewer);
 }
 
 DesktopProgram::~DesktopProgram()

@@ -4,6 +4,9 @@
 #include "common/pacing.h"
 #include "engine/messages/message_worker.h"
 #include "platform/htmltext/html_text.h"
+#include "sections/attachments/attachments_worker.h"
+#include "sections/files/files_worker.h"
+#include "ui/picture_viewer.h"
 #include "site/retrieval/browser_page_access.h"
 
 namespace brindle {
@@ -32,12 +35,18 @@ std::unique_ptr<SectionWorker> DesktopRunWorkers::create(Section section, Sectio
     services.sound = m_sound;
     services.session = m_session;
     services.pacing = currentPacing();
+    ViewerHandOff viewer;
+    if (m_viewer && setup.options && !setup.options->ignoreViewer)
+        viewer = [picture = m_viewer](const QString &path) { picture->send(path); };
     switch (section) {
     case Section::Messages:
         return std::make_unique<MessageWorker>(std::move(setup), std::move(services), lastMessages, firstMessages,
                                                htmlToPlainText);
     case Section::Files:
+        return std::make_unique<FilesWorker>(std::move(setup), std::move(services), m_transfer, std::move(viewer));
     case Section::Attachments:
+        return std::make_unique<AttachmentsWorker>(std::move(setup), std::move(services), m_transfer,
+                                                   std::move(viewer));
     case Section::Photos:
         break;
     }

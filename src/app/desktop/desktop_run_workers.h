@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/driver/session_hooks.h"
+#include "pool/file_transfer.h"
 #include "ui/run_workers.h"
 
 #include <memory>
@@ -10,6 +11,7 @@ namespace brindle {
 class BrowserPageAccess;
 class Dispatcher;
 class PageRetrieval;
+class PictureViewer;
 class SoundPlayer;
 
 // The workers of the desktop program's runs, each reaching the program's browser
@@ -22,6 +24,9 @@ public:
     // The browser side and the session, known once the console window exists.
     void connectBrowser(PageRetrieval &retrieval, Dispatcher &dispatcher, SessionHooks session);
     void setSound(SoundPlayer *sound) { m_sound = sound; }
+    // Where the pools send each file they have stored, unless a run's options switch
+    // the viewer off.
+    void setViewer(PictureViewer *viewer) { m_viewer = viewer; }
 
     std::unique_ptr<SectionWorker> create(Section section, SectionWorker::Setup setup, ProgressEvents &progress,
                                           const QList<int> &lastMessages, const QList<int> &firstMessages) override;
@@ -31,6 +36,9 @@ private:
     Dispatcher *m_dispatcher = nullptr;
     SessionHooks m_session;
     SoundPlayer *m_sound = nullptr;
+    PictureViewer *m_viewer = nullptr;
+    // Serves every file request of the runs' pools, from any of their threads.
+    HttpFileTransfer m_transfer;
     // The page access of the current run; runs never overlap.
     std::unique_ptr<BrowserPageAccess> m_pages;
 };

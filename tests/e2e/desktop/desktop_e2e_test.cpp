@@ -29,6 +29,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
@@ -49,7 +50,7 @@ namespace brindle::test {
 namespace {
 
 const QStringList kService{"--generate",
-                           "groups=3,messages=4,files=3,filesize=4k,deleted=0,user=simuser,password=simpass"};
+                           "groups=3,messages=4,files=6,filesize=4k,deleted=0,user=simuser,password=simpass"};
 
 // Runs action once the topmost modal window passes the test; fails after the time limit.
 void whenModal(const std::function<bool(QWidget *)> &test, const std::function<void(QWidget *)> &action,
@@ -154,12 +155,12 @@ protected:
         EXPECT_TRUE(window->grab().save(m_screenshots + QLatin1Char('/') + name)) << name.toStdString();
     }
 
-    // Slows the pages of one group, so the run can be watched while it works on it.
-    static void slowGroup(const QString &group)
+    // Slows the pages of one group's section, so the run can be watched while it works on it.
+    static void slowGroup(const QString &group, const QString &section)
     {
         ProxyHttpClient control(sim->proxyUrl().toStdString());
-        const std::string rule = R"({"match": "groups.yahoo.com/group/)" + group.toStdString()
-                                 + R"(/message*", "delayMs": 400})";
+        const std::string rule = R"({"match": "groups.yahoo.com/group/)" + group.toStdString() + "/"
+                                 + section.toStdString() + R"(*", "delayMs": 400})";
         const HttpResult answer =
             control.send("POST", "http://groupsim.control/faults", rule, "application/json");
         ASSERT_EQ(answer.status, 200) << answer.body;
@@ -169,7 +170,7 @@ protected:
     // load waits in one; a wait of the test's on top of it would hold the run up):
     // a timer looks at the rows, notes them the moment the first group has ended
     // Completed while the second is still at work, and presses Ok once the run is over.
-    void watchRun(ProgressWindow *progress, QStringList &watched, QStringList &finalRows)
+    void watchRun(ProgressWindow *progress, QStringList &watched, QStringList &finalRows, const QString &picture)
     {
         auto *timer = new QTimer(progress);
         timer->setInterval(20);
@@ -180,7 +181,8 @@ protected:
             if (watched.isEmpty() && now.value(0) == QLatin1String("Completed")
                 && now.value(1) != QLatin1String("Completed")) {
                 watched = now;
-                screenshot(progress, QStringLiteral("progress-window.png"));
+                if (!picture.isEmpty())
+                    screenshot(progress, picture);
             }
             if (progress->runActive()) {
                 if (deadline.hasExpired() && !progress->worker()->stopAllRequested()) {
@@ -195,6 +197,66 @@ protected:
             child<QPushButton>(progress, "btCancel")->click(); // Ok
         });
         timer->start();
+    }
+
+    // What the user saw of a run.
+    struct RunSeen {
+        QStringList orderedGroups; // the order dialog's groups; none when it did not open
+        QString groupBox;          // the status area's title
+        QStringList watched;       // the rows' status while the run worked
+        QStringList finalRows;     // the rows' status at its end
+    };
+
+    // Presses Download and goes through the start dialog (choose sets it up), the order
+    // dialog when it opens, and the progress window until the run has ended and Ok is pressed.
+    RunSeen download(MainWindow *main, const std::function<void(QWidget *)> &choose,
+                     const QString &progressPicture = QString())
+    {
+        RunSeen seen;
+        const auto onProgress = [this, &seen, progressPicture](QWidget *window) {
+            auto *progress = static_cast<ProgressWindow *>(window);
+            seen.groupBox = visibleBoxTitle(progress);
+            watchRun(progress, seen.watched, seen.finalRows, progressPicture);
+        };
+        whenModal(is<StartDownloadDialog>(), [&](QWidget *dialog) {
+            choose(dialog);
+            whenModal([](QWidget *w) { return qobject_cast<GroupOrderDialog *>(w) || qobject_cast<ProgressWindow *>(w); },
+                      [&, onProgress](QWidget *next) {
+                          auto *order = qobject_cast<GroupOrderDialog *>(next);
+                          if (!order) {
+                              onProgress(next);
+                              return;
+                          }
+                          seen.orderedGroups = order->groupNames();
+                          whenModal(is<ProgressWindow>(), onProgress, "progress window");
+                          child<QPushButton>(order, "btStart")->click();
+                      },
+                      "order dialog or progress window");
+            child<QPushButton>(dialog, "btStart")->click();
+        }, "start dialog");
+        child<QAction>(main, "tbDownload")->trigger();
+        return seen;
+    }
+
+    // The title of the status area the run shows.
+    static QString visibleBoxTitle(QWidget *progress)
+    {
+        for (QGroupBox *box : progress->findChildren<QGroupBox *>())
+            if (box->isVisible())
+                return box->title();
+        return {};
+    }
+
+    // Files below a folder, at any depth, hidden ones left out.
+    static int storedFiles(const QString &folder)
+    {
+        int count = 0;
+        QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            files.next();
+            ++count;
+        }
+        return count;
     }
 
     static inline std::unique_ptr<GroupsimProcess> sim;
@@ -252,48 +314,45 @@ TEST_F(DesktopE2eTest, LoginTickTwoGroupsDownloadWatchTheRowsAndClose)
         view->model()->setData(index, Qt::Checked, Qt::CheckStateRole);
     }
     EXPECT_EQ(main->currentGroupItem(), 3);
-    child<QAction>(main, "mnuItemSectionMessages")->trigger();
+    child<QAction>(main, "mnuItemSectionFiles")->trigger();
     screenshot(main, QStringLiteral("main-window.png"));
-    slowGroup(QStringLiteral("SimGroup3"));
+    slowGroup(QStringLiteral("SimGroup3"), QStringLiteral("files"));
 
-    // Download: the start dialog, the order dialog (two groups), the progress window.
-    QStringList watched;
-    QStringList finalRows;
-    QString groupBox;
-    whenModal(is<StartDownloadDialog>(), [&](QWidget *dialog) {
-        EXPECT_EQ(child<QComboBox>(dialog, "cmbDownload")->currentText(), "Yahoo Message Section Text");
+    // A Files download: the start dialog, the order dialog (two groups), the progress window.
+    RunSeen files = download(main, [&](QWidget *dialog) {
+        EXPECT_EQ(child<QComboBox>(dialog, "cmbDownload")->currentText(), "Yahoo Files Section Files");
         EXPECT_EQ(child<QLineEdit>(dialog, "txtDir")->text(), m_archive);
         child<QRadioButton>(dialog, "cbDLAllCheckedGroups")->setChecked(true);
         child<QCheckBox>(dialog, "cbDoNotShowViewer")->setChecked(true);
         screenshot(dialog, QStringLiteral("start-dialog.png"));
-        whenModal(is<GroupOrderDialog>(), [&](QWidget *order) {
-            EXPECT_EQ(static_cast<GroupOrderDialog *>(order)->groupNames(), (QStringList{"SimGroup1", "SimGroup3"}));
-            whenModal(is<ProgressWindow>(), [&](QWidget *window) {
-                auto *progress = static_cast<ProgressWindow *>(window);
-                groupBox = child<QGroupBox>(progress, "grbxMessages")->title();
-                watchRun(progress, watched, finalRows);
-            }, "progress window");
-            child<QPushButton>(order, "btStart")->click();
-        }, "order dialog");
-        child<QPushButton>(dialog, "btStart")->click();
-    }, "start dialog");
-    child<QAction>(main, "tbDownload")->trigger();
-
-    EXPECT_EQ(groupBox, "Message Section Download Status  [simuser]");
-    EXPECT_EQ(watched.value(0), "Completed") << "the rows were watched while the run worked";
-    EXPECT_NE(watched.value(1), "Completed");
-    EXPECT_EQ(finalRows, (QStringList{"Completed", "Completed"}));
+    }, QStringLiteral("progress-window.png"));
+    EXPECT_EQ(files.orderedGroups, (QStringList{"SimGroup1", "SimGroup3"}));
+    EXPECT_EQ(files.groupBox, "Files Section Download Status  [simuser]");
+    EXPECT_EQ(files.watched.value(0), "Completed") << "the rows were watched while the run worked";
+    EXPECT_NE(files.watched.value(1), "Completed");
+    EXPECT_EQ(files.finalRows, (QStringList{"Completed", "Completed"}));
     EXPECT_TRUE(main->isVisible());
     EXPECT_EQ(tree.groupCount(), 3) << "the tree comes back from the cache";
     EXPECT_FALSE(tree.group(1).checked);
     EXPECT_TRUE(tree.group(2).checked);
     ASSERT_FALSE(m_shell.opened.isEmpty());
     EXPECT_EQ(m_shell.opened.last(), QUrl::fromLocalFile(m_archive)) << "the archive folder opens after the run";
-    for (const QString &group : {QStringLiteral("SimGroup1"), QStringLiteral("SimGroup3")}) {
-        const QDir folder(m_archive + QStringLiteral("Messages/") + group);
-        EXPECT_EQ(folder.entryList(QDir::Files).size(), 4) << group.toStdString();
-    }
-    EXPECT_FALSE(QDir(m_archive + QStringLiteral("Messages/SimGroup2")).exists());
+    // Six files each, of which the options' default exclusions leave out the .txt and .doc ones.
+    for (const QString &group : {QStringLiteral("SimGroup1"), QStringLiteral("SimGroup3")})
+        EXPECT_EQ(storedFiles(m_archive + QStringLiteral("Files/") + group), 3) << group.toStdString();
+    EXPECT_FALSE(QDir(m_archive + QStringLiteral("Files/SimGroup2")).exists());
+
+    // A Messages download of the same groups, without changing their order.
+    const RunSeen messages = download(main, [](QWidget *dialog) {
+        child<QComboBox>(dialog, "cmbDownload")->setCurrentIndex(2);
+        child<QCheckBox>(dialog, "cbReOrder")->setChecked(false);
+    });
+    EXPECT_TRUE(messages.orderedGroups.isEmpty()) << "no order dialog";
+    EXPECT_EQ(messages.groupBox, "Message Section Download Status  [simuser]");
+    EXPECT_EQ(messages.finalRows, (QStringList{"Completed", "Completed"}));
+    EXPECT_EQ(main->section(), Section::Messages);
+    for (const QString &group : {QStringLiteral("SimGroup1"), QStringLiteral("SimGroup3")})
+        EXPECT_EQ(storedFiles(m_archive + QStringLiteral("Messages/") + group), 4) << group.toStdString();
 
     // The archive: its index and full-text search in a window of its own.
     child<QAction>(main, "mnuItemViewArchive")->trigger();
