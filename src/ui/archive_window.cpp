@@ -154,6 +154,8 @@ void ArchiveWindow::fillGroups()
 
 void ArchiveWindow::search(const QString &query)
 {
+    if (m_query->text() != query)
+        m_query->setText(query);
     m_results->clear();
     if (!m_search) {
         QString error;
