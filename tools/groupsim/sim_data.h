@@ -1,6 +1,7 @@
 #pragma once
 
 #include "groupsim/fault_rules.h"
+#include "groupsim/photo_data.h"
 
 #include <QDateTime>
 
@@ -50,6 +51,7 @@ struct SimGroup {
     std::map<int, SimMessage> messages;
     std::set<int> deleted;    // numbers known to have been deleted
     std::vector<SimFile> files;
+    SimPhotos photos;
 
     const SimMessage *message(int number) const;
     // The existing message numbers next to n, or 0 when there is none.

@@ -5,6 +5,7 @@
 #include "groupsim/file_store.h"
 #include "groupsim/group_site.h"
 #include "groupsim/login_site.h"
+#include "groupsim/photo_service.h"
 #include "groupsim/request_journal.h"
 #include "groupsim/session_store.h"
 #include "groupsim/sim_data.h"
@@ -49,11 +50,12 @@ private:
     GroupSite m_groups;
     LoginSite m_login;
     FileStore m_files;
+    PhotoService m_photos;
     ControlEndpoint m_control;
 };
 
 // True for the group host and its regional forms ("uk.groups.yahoo.com"), but not for
-// the photo hosts below it.
+// the photo hosts below it, regional forms included.
 bool isGroupHost(const std::string &host);
 
 } // namespace brindle::groupsim
