@@ -1,5 +1,7 @@
 #include "common/log.h"
 
+#include "common/secret_text.h"
+
 namespace brindle {
 
 static LogSink &installedSink()
@@ -12,7 +14,7 @@ void log(const QString &text)
 {
     const LogSink &sink = installedSink();
     if (sink)
-        sink(text);
+        sink(withSecretsHidden(text));
 }
 
 void setLogSink(LogSink sink)

@@ -8,7 +8,8 @@ namespace brindle {
 
 // Writes one entry to the application log. Every layer logs through this call;
 // the diagnostics layer installs the sink that writes the log file (and decides
-// whether logging is on). Without a sink nothing is written. Thread-safe.
+// whether logging is on). Without a sink nothing is written. Registered secrets
+// and password-like query values never reach the sink (see secret_text.h). Thread-safe.
 void log(const QString &text);
 
 using LogSink = std::function<void(const QString &text)>;

@@ -21,6 +21,7 @@ struct Pacing {
     ms skipGroupDelay{500};        // a worker's pause before it marks a group Skipped
     ms messageScanWait{1000};      // message walk: before reading the next message number
     ms messageAfterFetch{500};     // message walk: after each message page
+    ms loginPause{500};            // after a sign-in click, and before reading My Groups
     int advancedDelayMinuteMs{60000}; // length of one minute of the advanced delay
 
     // Limits rather than waits: they only end a wait that would otherwise hang, so
@@ -43,6 +44,7 @@ struct Pacing {
         p.skipGroupDelay = s(p.skipGroupDelay);
         p.messageScanWait = s(p.messageScanWait);
         p.messageAfterFetch = s(p.messageAfterFetch);
+        p.loginPause = s(p.loginPause);
         p.advancedDelayMinuteMs = int(double(p.advancedDelayMinuteMs) * factor);
         if (p.pollInterval.count() < 1)
             p.pollInterval = ms(1);

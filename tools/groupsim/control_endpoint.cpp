@@ -1,6 +1,7 @@
 #include "groupsim/control_endpoint.h"
 
 #include <QJsonDocument>
+#include <QString>
 
 namespace brindle::groupsim {
 
@@ -19,6 +20,7 @@ const char kHelp[] =
     "GET    /requests         the requests answered so far (JSON list)\n"
     "DELETE /requests         forget them (also POST /requests/clear)\n"
     "POST   /sessions/clear   end every signed-in session\n"
+    "POST   /sessions/limit?pages=N  sessions end after N pages of the group hosts (0: never)\n"
     "POST   /shutdown         stop the simulator\n";
 
 } // namespace
@@ -43,6 +45,14 @@ SimResponse ControlEndpoint::handle(const SimRequest &request)
     if (path == "/sessions/clear" && post) {
         m_sessions.clear();
         return SimResponse::text("sessions ended\n");
+    }
+    if (path == "/sessions/limit" && post) {
+        bool ok = false;
+        const int pages = QString::fromStdString(request.param("pages")).toInt(&ok);
+        if (!ok || pages < 0)
+            return SimResponse::text("pages needs a number of 0 or more\n", 400);
+        m_sessions.setPageLimit(pages);
+        return SimResponse::text("sessions end after " + std::to_string(pages) + " pages\n");
     }
     if (path == "/shutdown" && post) {
         if (m_shutdown)

@@ -378,7 +378,7 @@ std::optional<GeneratorRecipe> parseGeneratorRecipe(const std::string &text, QSt
         {"groups", &recipe.groups}, {"messages", &recipe.messages}, {"deleted", &recipe.deletedPercent},
         {"replies", &recipe.replyPercent}, {"size", &recipe.bodySize}, {"files", &recipe.files},
         {"regional", &recipe.regional}, {"adult", &recipe.adult}, {"membersonly", &recipe.membersOnly},
-        {"photos", &recipe.photos}, {"albums", &recipe.albums}};
+        {"sessionpages", &recipe.sessionPages}, {"photos", &recipe.photos}, {"albums", &recipe.albums}};
     std::map<std::string, std::uint64_t *> sizes = {
         {"seed", &recipe.seed}, {"filesize", &recipe.fileSize}, {"bigfile", &recipe.bigFile},
         {"photosize", &recipe.photoSize}};
@@ -402,6 +402,10 @@ std::optional<GeneratorRecipe> parseGeneratorRecipe(const std::string &text, QSt
             if (!v)
                 return fail(QStringLiteral("%1 needs a number, not \"%2\"").arg(QString::fromStdString(key), QString::fromStdString(value)));
             *sizes[key] = *v;
+        } else if (key == "pager") {
+            if (value != "&" && value != ";")
+                return fail(QStringLiteral("pager is \"&\" or \";\""));
+            recipe.pagerSeparator = value[0];
         } else if (texts.count(key)) {
             if (value.empty())
                 return fail(QStringLiteral("%1 must not be empty").arg(QString::fromStdString(key)));
@@ -454,6 +458,8 @@ SimData generate(const GeneratorRecipe &recipe)
         data.groups.push_back(std::move(group));
     }
     data.users.push_back(std::move(user));
+    data.pagerSeparator = recipe.pagerSeparator;
+    data.sessionPages = recipe.sessionPages;
     return data;
 }
 

@@ -32,6 +32,8 @@ struct GeneratorRecipe {
     std::string name = "SimGroup"; // group names are name + 1, name + 2, ...
     std::string user = "simuser";
     std::string password = "simpass";
+    char pagerSeparator = '&';     // My Groups' pager links: '&' or ';'
+    int sessionPages = 0;          // sessions end after this many pages (0: never)
 };
 
 std::optional<GeneratorRecipe> parseGeneratorRecipe(const std::string &text, QString *error);

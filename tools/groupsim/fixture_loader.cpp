@@ -365,9 +365,26 @@ SimUser readUser(const QJsonObject &o, const QString &where)
     return user;
 }
 
+void readServiceSettings(const QJsonObject &root, SimData &data)
+{
+    const QJsonValue pager = root.value(QStringLiteral("myGroupsPager"));
+    if (!pager.isUndefined()) {
+        const QString separator = pager.toString();
+        if (separator != QLatin1String("&") && separator != QLatin1String(";"))
+            fail(QStringLiteral("myGroupsPager"), QStringLiteral("must be \"&\" or \";\""));
+        data.pagerSeparator = separator == QLatin1String(";") ? ';' : '&';
+    }
+    const QJsonValue pages = root.value(QStringLiteral("sessionPages"));
+    if (!pages.isUndefined()) {
+        if (!pages.isDouble() || pages.toDouble() < 0 || pages.toDouble() != double(pages.toInt()))
+            fail(QStringLiteral("sessionPages"), QStringLiteral("must be a number of 0 or more"));
+        data.sessionPages = pages.toInt();
+    }
+}
+
 SimData readData(const QJsonObject &root)
 {
-    checkKeys(root, {"users", "groups", "faults", "comment"}, QStringLiteral("fixture"));
+    checkKeys(root, {"users", "groups", "faults", "updateInfo", "myGroupsPager", "sessionPages", "comment"}, QStringLiteral("fixture"));
     SimData data;
     const QJsonArray groups = array(root, "groups", QStringLiteral("fixture"));
     std::vector<std::string> names;
@@ -392,6 +409,9 @@ SimData readData(const QJsonObject &root)
     if (!faults)
         fail(QStringLiteral("faults"), error);
     data.faults = *faults;
+    if (root.contains(QStringLiteral("updateInfo")))
+        data.updateInfo = text(root, "updateInfo", QStringLiteral("fixture"));
+    readServiceSettings(root, data);
     return data;
 }
 

@@ -219,7 +219,7 @@ std::string notAMember(const SimGroup &group, const std::string &user)
                         + anchor(groupPath(group) + "/join", "Join This Group!") + "</p>");
 }
 
-std::string myGroups(const SimUser &user, int page)
+std::string myGroups(const SimUser &user, int page, char separator)
 {
     const int count = int(user.groups.size());
     const int pages = std::max(1, (count + kGroupsPerMyGroupsPage - 1) / kGroupsPerMyGroupsPage);
@@ -234,7 +234,9 @@ std::string myGroups(const SimUser &user, int page)
     body += "</table>\n<div class=\"pager\">Page " + std::to_string(page) + " of " + std::to_string(pages);
     for (int p = 1; p <= pages; ++p)
         if (p != page)
-            body += " " + anchor("/mygroups?sort=n&order=a&page=" + std::to_string(p), std::to_string(p));
+            body += " " + anchor("/mygroups?sort=n" + std::string(1, separator) + "order=a" + std::string(1, separator)
+                                     + "page=" + std::to_string(p),
+                                 std::to_string(p));
     return htmlPage("Yahoo! Groups - My Groups", body + "</div>");
 }
 

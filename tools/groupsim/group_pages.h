@@ -27,7 +27,8 @@ std::string adultConfirmation(const std::string &dest);
 // The members-only check passed: a page that links on to the message (number 0: to the group).
 std::string authContinue(const SimGroup &group, int number);
 std::string notAMember(const SimGroup &group, const std::string &user);
-std::string myGroups(const SimUser &user, int page);
+// One page of the account's groups; the pager's parameters are separated by separator.
+std::string myGroups(const SimUser &user, int page, char separator = '&');
 // A folder of the Files section ("/" or "/A/B/").
 std::string filesFolder(const SimGroup &group, const std::string &folder);
 // True when the folder ("/" or "/A/B/") holds a file or a folder.

@@ -41,6 +41,22 @@ bool isServiceAddress(const std::string &address)
     return host == hosts::GROUP_HOST || endsWith(host, std::string(".") + hosts::GROUP_HOST);
 }
 
+// The "page" parameter, also from a query whose parameters are separated by ";".
+std::string pageParameter(const SimRequest &request)
+{
+    if (request.hasParam("page"))
+        return request.param("page");
+    std::size_t at = 0;
+    while (at <= request.query.size()) {
+        const std::size_t end = std::min(request.query.find_first_of("&;", at), request.query.size());
+        const std::string part = request.query.substr(at, end - at);
+        if (startsWith(part, "page="))
+            return part.substr(5);
+        at = end + 1;
+    }
+    return {};
+}
+
 SimResponse notFound(const std::string &text)
 {
     return SimResponse::html(errorPage(404, text), 404);
@@ -77,7 +93,7 @@ SimResponse GroupSite::myGroups(const SimRequest &request) const
     const SimUser *user = name ? m_data.user(*name) : nullptr;
     if (!user)
         return SimResponse::html(loginPage(request.url()));
-    return SimResponse::html(pages::myGroups(*user, std::max(1, numberIn(request.param("page")))));
+    return SimResponse::html(pages::myGroups(*user, std::max(1, numberIn(pageParameter(request))), m_data.pagerSeparator));
 }
 
 SimResponse GroupSite::adultConfirmation(const SimRequest &request) const

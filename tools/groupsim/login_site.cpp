@@ -27,8 +27,10 @@ SimResponse LoginSite::handle(const SimRequest &request)
 
 SimResponse LoginSite::signIn(const SimRequest &request)
 {
-    const SimUser *user = m_data.user(request.param("login"));
     const std::string done = doneAddress(request, std::string());
+    if (request.param("login").empty() || request.param("passwd").empty())
+        return SimResponse::html(loginPage(done, "Please enter your ID and password."));
+    const SimUser *user = m_data.user(request.param("login"));
     if (!user || user->password != request.param("passwd"))
         return SimResponse::html(loginPage(done, "Invalid ID or password. Please try again."));
     const std::string token = m_sessions.open(user->name);

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QCryptographicHash>
 
+#include <algorithm>
+
 namespace brindle::groupsim {
 
 std::string SessionStore::open(const std::string &user)
@@ -11,29 +13,54 @@ std::string SessionStore::open(const std::string &user)
     const std::string seed = user + "#" + std::to_string(++m_counter);
     const std::string token = "v=1&n=" + QCryptographicHash::hash(QByteArray::fromStdString(seed), QCryptographicHash::Sha1)
                                               .toHex().left(24).toStdString();
-    m_users[token] = user;
+    m_sessions[token] = Session{user, 0};
     return token;
 }
 
 std::optional<std::string> SessionStore::userOf(const std::string &token) const
 {
     std::lock_guard lock(m_mutex);
-    const auto it = m_users.find(token);
-    if (it == m_users.end())
+    const auto it = m_sessions.find(token);
+    if (it == m_sessions.end())
         return std::nullopt;
-    return it->second;
+    return it->second.user;
 }
 
 void SessionStore::close(const std::string &token)
 {
     std::lock_guard lock(m_mutex);
-    m_users.erase(token);
+    m_sessions.erase(token);
 }
 
 void SessionStore::clear()
 {
     std::lock_guard lock(m_mutex);
-    m_users.clear();
+    m_sessions.clear();
+}
+
+void SessionStore::setPageLimit(int pages)
+{
+    std::lock_guard lock(m_mutex);
+    m_pageLimit = std::max(0, pages);
+}
+
+int SessionStore::pageLimit() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_pageLimit;
+}
+
+bool SessionStore::usePage(const std::string &token)
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = m_sessions.find(token);
+    if (it == m_sessions.end())
+        return false;
+    if (m_pageLimit > 0 && ++it->second.pages > m_pageLimit) {
+        m_sessions.erase(it);
+        return false;
+    }
+    return true;
 }
 
 } // namespace brindle::groupsim

@@ -19,10 +19,22 @@ public:
     void close(const std::string &token);
     void clear();
 
+    // Sessions end after this many pages (0: never); applies to the pages that follow.
+    void setPageLimit(int pages);
+    int pageLimit() const;
+    // Counts one page of the session; ends the session (false) when it has used up its
+    // pages. An unknown token is false too.
+    bool usePage(const std::string &token);
+
 private:
+    struct Session {
+        std::string user;
+        int pages = 0;
+    };
     mutable std::mutex m_mutex;
-    std::unordered_map<std::string, std::string> m_users;
+    std::unordered_map<std::string, Session> m_sessions;
     unsigned long long m_counter = 0;
+    int m_pageLimit = 0;
 };
 
 } // namespace brindle::groupsim

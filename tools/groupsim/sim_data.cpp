@@ -64,6 +64,12 @@ void SimData::merge(SimData other)
         users.push_back(std::move(user));
     for (FaultRule &rule : other.faults)
         faults.push_back(std::move(rule));
+    if (other.updateInfo)
+        updateInfo = std::move(other.updateInfo);
+    if (other.pagerSeparator != '&')
+        pagerSeparator = other.pagerSeparator;
+    if (other.sessionPages > 0)
+        sessionPages = other.sessionPages;
 }
 
 } // namespace brindle::groupsim

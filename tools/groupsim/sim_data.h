@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -72,11 +73,18 @@ struct SimData {
     std::vector<SimGroup> groups;
     std::vector<SimUser> users;
     std::vector<FaultRule> faults;
+    // The update information file the maker's site serves; none: it answers 404.
+    std::optional<std::string> updateInfo;
+    // The separator of the parameters in My Groups' pager links: '&' or ';'.
+    char pagerSeparator = '&';
+    // A signed-in session ends after this many pages of the group hosts (0: never).
+    int sessionPages = 0;
 
     // Group and user names compare without regard to case.
     const SimGroup *group(const std::string &name) const;
     const SimUser *user(const std::string &name) const;
-    // Appends other's groups, users and faults.
+    // Appends other's groups, users and faults; takes its update information when it
+    // has one, and its pager and session settings when they are not the defaults.
     void merge(SimData other);
 };
 

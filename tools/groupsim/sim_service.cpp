@@ -20,15 +20,19 @@ static bool isServiceDomain(const std::string &host)
 
 SimService::SimService(SimData data)
     : m_data(std::move(data)), m_groups(m_data, m_sessions), m_login(m_data, m_sessions), m_files(m_data),
-      m_photos(m_data), m_control(m_faults, m_journal, m_sessions)
+      m_photos(m_data), m_maker(m_data), m_control(m_faults, m_journal, m_sessions)
 {
     m_faults.add(m_data.faults);
+    m_sessions.setPageLimit(m_data.sessionPages);
 }
 
 SimAnswer SimService::serve(const SimRequest &request)
 {
     if (ControlEndpoint::isControlHost(request.host))
         return SimAnswer{m_control.handle(request)};
+    // Each page of a group host uses up one page of the signed-in session.
+    if (isGroupHost(request.host))
+        m_sessions.usePage(request.cookie(SessionStore::kCookie));
     SimAnswer answer;
     const auto rule = m_faults.take(request.address());
     answer.response = rule ? faultResponse(request, *rule) : siteResponse(request);
@@ -67,6 +71,8 @@ SimResponse SimService::siteResponse(const SimRequest &request)
         return m_login.handle(request);
     if (request.host == hosts::FILE_STORE_HOST)
         return m_files.handle(request);
+    if (request.host == hosts::MAKER_SITE)
+        return m_maker.handle(request);
     return SimResponse::html(errorPage(502, "groupsim does not serve " + request.host + "; nothing leaves this machine."),
                              502);
 }

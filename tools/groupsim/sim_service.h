@@ -5,6 +5,7 @@
 #include "groupsim/file_store.h"
 #include "groupsim/group_site.h"
 #include "groupsim/login_site.h"
+#include "groupsim/maker_site.h"
 #include "groupsim/photo_service.h"
 #include "groupsim/request_journal.h"
 #include "groupsim/session_store.h"
@@ -51,6 +52,7 @@ private:
     LoginSite m_login;
     FileStore m_files;
     PhotoService m_photos;
+    MakerSite m_maker;
     ControlEndpoint m_control;
 };
 

@@ -12,6 +12,7 @@ namespace {
 const char kUsage[] = R"(Usage: brindle-cli download --section messages --group NAME [--group NAME ...]
                    [--dir DIR] [--format html|eml|msg|thunderbird|windows-mail]
                    [--from N] [--to N] [--debug] [--pacing FACTOR]
+       brindle-cli settings export|import DIR
        brindle-cli --help
 
 Archives groups without the desktop window. It uses the same options file
@@ -21,6 +22,8 @@ service through the same embedded browser, which runs without a display.
 
 Commands:
   download            Download one section of the given groups.
+  settings            Export the configuration to a folder or import it from
+                      one (see brindle-cli settings --help).
 
 Options of download:
   --section NAME      The section to download. Only "messages" is available.

@@ -2,7 +2,10 @@
 // with the same core, options file, settings store and browser as the desktop program.
 
 #include "app/cli/cli_arguments.h"
+#include "app/cli/cli_session.h"
 #include "app/cli/progress_printer.h"
+#include "app/cli/session_arguments.h"
+#include "app/cli/settings_command.h"
 #include "common/log.h"
 #include "common/pacing.h"
 #include "common/text_utils.h"
@@ -27,6 +30,7 @@
 #include <cstdio>
 #include <cstring>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -84,38 +88,72 @@ brindle::SectionWorker::Setup makeSetup(const brindle::CliRun &run, brindle::Dow
     // The desktop program's last user: groups of that user's list get their last
     // downloaded message recorded, as after a run of the desktop program.
     setup.userName = brindle::readUserName();
+    setup.password = brindle::readPassword();
     setup.groups = run.groups;
     setup.options = &options;
     setup.debug = run.debug;
     return setup;
 }
 
-} // namespace
+// The options of this run; --debug also switches the log and the page copies on
+// (for this run only: the options file is not written).
+void loadOptions(brindle::DownloadOptions &options, bool debug)
+{
+    options.load();
+    if (debug) {
+        options.enableAppLogging = true;
+        options.debugDownloads = true;
+    }
+    brindle::installApplicationLog(options.enableAppLogging);
+}
 
-int main(int argc, char **argv)
+// The first line of standard input, not echoed when it is a terminal.
+QString readPasswordFromStdin()
+{
+    termios saved{};
+    const bool terminal = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (terminal) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    QTextStream in(stdin);
+    const QString line = in.readLine();
+    if (terminal)
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    return line;
+}
+
+// login, logout, groups: the session on the program's browser.
+int runSessionCommand(const brindle::SessionCommand &command, QTextStream &out, QTextStream &err)
 {
     using namespace brindle;
-    prepareHeadlessEnvironment(debugAsked(argc, argv));
-    QApplication app(argc, argv);
-    QTextStream out(stdout);
-    QTextStream err(stderr);
-    setNoticeSink([&err](const QString &text) { err << "brindle-cli: " << text << Qt::endl; });
+    currentPacing() = Pacing::scaled(command.pacing);
+    const QString password = command.kind == SessionCommand::Kind::Login ? readPasswordFromStdin() : QString();
+    DownloadOptions options;
+    loadOptions(options, command.debug);
 
-    const CliParse parse = parseCliArguments(app.arguments(), qEnvironmentVariable("BRINDLE_PACING"));
-    if (parse.outcome == CliParse::Outcome::Help) {
-        out << parse.text;
-        return 0;
+    WebEngineBrowser browser;
+    PageRetrieval retrieval(browser);
+    CliSession session(retrieval, options, out, err);
+    switch (command.kind) {
+    case SessionCommand::Kind::Login:
+        return session.login(command.user, password);
+    case SessionCommand::Kind::Logout:
+        return session.logout();
+    case SessionCommand::Kind::Groups:
+        return session.groups(command.refresh);
     }
-    if (parse.outcome == CliParse::Outcome::Error) {
-        err << "brindle-cli: " << parse.text << Qt::endl;
-        return 2;
-    }
-    const CliRun &run = parse.run;
+    return 2;
+}
+
+int runDownload(const brindle::CliRun &run, QApplication &app, QTextStream &out)
+{
+    using namespace brindle;
     currentPacing() = Pacing::scaled(run.pacing);
 
     DownloadOptions options;
-    options.load();
-    installApplicationLog(options.enableAppLogging);
+    loadOptions(options, run.debug);
     if (!run.dir.isEmpty())
         options.saveDir = withTrailingSlash(QDir(run.dir).absolutePath());
     options.messageFormat = run.format;
@@ -125,6 +163,9 @@ int main(int argc, char **argv)
     PageRetrieval retrieval(browser);
     QtDispatcher dispatcher;
     BrowserPageAccess pages(retrieval, dispatcher);
+    QTextStream err(stderr);
+    CliSession session(retrieval, options, out, err);
+    session.signInForDownload();
     QtSoundPlayer sound;
     int width = 80;
     const ProgressPrinter::Output output = outputKind(width);
@@ -136,6 +177,7 @@ int main(int argc, char **argv)
     services.dispatcher = &dispatcher;
     services.progress = &printer;
     services.sound = &sound;
+    services.session = session.workerHooks();
     services.pacing = currentPacing();
     const QList<int> to(run.groups.size(), run.to);
     const QList<int> from(run.groups.size(), run.from);
@@ -151,4 +193,43 @@ int main(int argc, char **argv)
 
     printer.printTable();
     return printer.allGroupsSucceeded() ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    using namespace brindle;
+    // Settings move without the browser engine: a core application is enough.
+    if (isSettingsCommandLine(QStringList(argv, argv + argc)))
+        return settingsCommandMain(argc, argv);
+    prepareHeadlessEnvironment(debugAsked(argc, argv));
+    QApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    setNoticeSink([&err](const QString &text) { err << "brindle-cli: " << text << Qt::endl; });
+    const QString pacing = qEnvironmentVariable("BRINDLE_PACING");
+
+    if (isSessionCommand(app.arguments())) {
+        const SessionParse parse = parseSessionCommand(app.arguments(), pacing);
+        if (parse.outcome == SessionParse::Outcome::Error) {
+            err << "brindle-cli: " << parse.text << Qt::endl;
+            return 2;
+        }
+        if (parse.outcome == SessionParse::Outcome::Run)
+            return runSessionCommand(parse.command, out, err);
+        out << parseCliArguments({app.arguments().first(), QStringLiteral("--help")}, pacing).text
+            << sessionCommandsUsage();
+        return 0;
+    }
+    const CliParse parse = parseCliArguments(app.arguments(), pacing);
+    if (parse.outcome == CliParse::Outcome::Help) {
+        out << parse.text << sessionCommandsUsage();
+        return 0;
+    }
+    if (parse.outcome == CliParse::Outcome::Error) {
+        err << "brindle-cli: " << parse.text << Qt::endl;
+        return 2;
+    }
+    return runDownload(parse.run, app, out);
 }

@@ -26,7 +26,8 @@ RegistryValue scrambledCredential(const QString &text, std::uint16_t key)
 // credential from elsewhere still comes back as the characters it was made of.
 QString credentialText(const QByteArray &bytes)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8);
+    // Stateless: bytes that end inside a character are an error, not a character held back.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8(bytes);
     return utf8.hasError() ? QString::fromLatin1(bytes) : text;
 }

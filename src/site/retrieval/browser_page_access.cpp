@@ -18,7 +18,19 @@ bool BrowserPageAccess::fetchPageSync(const QString &address, QStringList &lines
     m_dispatcher.runInMainThread([&] {
         try {
             m_result = m_retrieval.openUrl(address, lines);
-            m_retrieval.runLoginCheck();
+            switch (m_retrieval.runLoginCheck(lines)) {
+            case PageRetrieval::LoginCheckResult::NotAsked:
+                break;
+            case PageRetrieval::LoginCheckResult::SignedIn:
+                // What was read is the sign-in form, not the page: read the page itself.
+                m_result = m_retrieval.openUrl(address, lines);
+                m_retrieval.runLoginCheck(lines);
+                break;
+            case PageRetrieval::LoginCheckResult::Failed:
+                m_result = false;
+                lines.clear();
+                break;
+            }
         } catch (...) {
         }
     });
@@ -52,7 +64,9 @@ void BrowserPageAccess::loginCheckSync()
 {
     m_dispatcher.runInMainThread([&] {
         try {
-            m_retrieval.runLoginCheck();
+            QStringList page;
+            m_retrieval.readDocument(page);
+            m_retrieval.runLoginCheck(page);
         } catch (...) {
         }
     });

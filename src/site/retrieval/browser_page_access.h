@@ -14,7 +14,9 @@ class BrowserPageAccess final : public PageAccess {
 public:
     BrowserPageAccess(PageRetrieval &retrieval, Dispatcher &dispatcher);
 
-    // OpenURL, then the login check (in LoginMode, back to BrowseMode after it).
+    // OpenURL, then the login check (in LoginMode, back to BrowseMode after it). When
+    // the page was a sign-in form and the check signed in again, the page is loaded
+    // once more and that load's result counts; when signing in failed, the fetch fails.
     bool fetchPageSync(const QString &address, QStringList &lines) override;
     bool clickSync(const QString &elementName, const QString &caption, QStringList &lines) override;
     QString locationUrl() override;

@@ -2,6 +2,7 @@
 
 #include "common/log.h"
 #include "common/pacing.h"
+#include "common/secret_text.h"
 #include "common/text_utils.h"
 #include "site/retrieval/event_wait.h"
 
@@ -63,7 +64,7 @@ bool PageRetrieval::openUrl(const QString &address, QStringList &lines)
 {
     const QString target = trim(address);
     const QString old = m_browser.locationUrl();
-    log(QStringLiteral("Entering frmMain.OpenURL= ") + target);
+    log(QStringLiteral("Entering frmMain.OpenURL= ") + redactedAddress(target));
     const bool same = sameText(target, old);
 
     lines.clear();
@@ -265,15 +266,19 @@ void PageRetrieval::setLoginCheck(LoginCheck check)
     m_loginCheck = std::move(check);
 }
 
-void PageRetrieval::runLoginCheck()
+PageRetrieval::LoginCheckResult PageRetrieval::runLoginCheck(const QStringList &page)
 {
     loginMode();
+    LoginCheckResult result = LoginCheckResult::NotAsked;
     try {
         if (m_loginCheck)
-            m_loginCheck();
+            result = m_loginCheck(page);
     } catch (...) {
+        log(QStringLiteral("The login check failed with an unexpected error"));
+        result = LoginCheckResult::Failed;
     }
     browseMode();
+    return result;
 }
 
 } // namespace brindle

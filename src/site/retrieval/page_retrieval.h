@@ -41,11 +41,17 @@ public:
 
     // The check after every worker page fetch that signs in again when the page asks
     // for a login. The session sets it; without one nothing happens.
-    using LoginCheck = std::function<void()>;
+    enum class LoginCheckResult {
+        NotAsked, // the page asked for no login
+        SignedIn, // it did, and the session signed in again
+        Failed,   // it did, and signing in failed
+    };
+    // The check gets the page just read, so it can tell at once a page that cannot ask.
+    using LoginCheck = std::function<LoginCheckResult(const QStringList &page)>;
     void setLoginCheck(LoginCheck check);
     // Runs the login check in LoginMode and returns to BrowseMode afterwards, also
-    // when the check fails. An exception of the check is swallowed.
-    void runLoginCheck();
+    // when the check fails. An exception of the check is logged and counts as Failed.
+    LoginCheckResult runLoginCheck(const QStringList &page);
 
     // Set by the browser when a document has loaded completely; the page loops clear it.
     bool documentComplete() const { return m_documentComplete; }

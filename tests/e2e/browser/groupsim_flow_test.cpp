@@ -55,7 +55,7 @@ protected:
         ASSERT_TRUE(sim->started()) << sim->error().toStdString();
         useTestPacing();
         // Signs in again when a fetched page shows the sign-in form, as the session does.
-        m_retrieval.setLoginCheck([this] {
+        m_retrieval.setLoginCheck([this](const QStringList &) {
             bool form = false;
             for (const FormElement &e : m_browser.formElements()) {
                 if (e.name == QLatin1String("login"))
@@ -65,11 +65,12 @@ protected:
                     form = true;
                 }
             }
-            if (form) {
-                ++m_logins;
-                QStringList lines;
-                m_retrieval.clickAndWait(QStringLiteral(".save"), QStringLiteral("Sign In"), lines);
-            }
+            if (!form)
+                return PageRetrieval::LoginCheckResult::NotAsked;
+            ++m_logins;
+            QStringList lines;
+            m_retrieval.clickAndWait(QStringLiteral(".save"), QStringLiteral("Sign In"), lines);
+            return PageRetrieval::LoginCheckResult::SignedIn;
         });
     }
 

@@ -148,7 +148,10 @@ TEST_F(PageRetrievalE2eTest, WorkerFetchesPagesWhileTheMainThreadKeepsProcessing
     QtDispatcher dispatcher;
     BrowserPageAccess access(m_retrieval, dispatcher);
     QList<DownloadControl> modesDuringCheck;
-    m_retrieval.setLoginCheck([&] { modesDuringCheck.append(m_browser.currentDownloadControl()); });
+    m_retrieval.setLoginCheck([&](const QStringList &) {
+        modesDuringCheck.append(m_browser.currentDownloadControl());
+        return PageRetrieval::LoginCheckResult::NotAsked;
+    });
 
     std::atomic<bool> done{false};
     bool fetched[3] = {};

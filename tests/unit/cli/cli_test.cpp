@@ -1,5 +1,7 @@
 #include "app/cli/cli_arguments.h"
+#include "app/cli/cli_session.h"
 #include "app/cli/progress_printer.h"
+#include "app/cli/session_arguments.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -161,6 +163,60 @@ TEST(ProgressPrinter, BarAndProgressTexts)
     EXPECT_TRUE(ProgressPrinter::isProgressText("Checking Group - alpha"));
     EXPECT_FALSE(ProgressPrinter::isProgressText("Message 3 could not be fetched: HTTP 500"));
     EXPECT_FALSE(ProgressPrinter::isProgressText("Not a group name: \"a/b\""));
+}
+
+} // namespace
+} // namespace brindle
+
+namespace brindle {
+namespace {
+
+SessionParse parseSession(QStringList words)
+{
+    words.prepend("brindle-cli");
+    return parseSessionCommand(words, QString());
+}
+
+TEST(CliSessionArguments, CommandsAndTheirOptions)
+{
+    EXPECT_TRUE(isSessionCommand({"brindle-cli", "--pacing", "0", "login"}));
+    EXPECT_TRUE(isSessionCommand({"brindle-cli", "groups"}));
+    EXPECT_FALSE(isSessionCommand({"brindle-cli", "download", "--group", "login"}));
+    EXPECT_FALSE(isSessionCommand({"brindle-cli"}));
+
+    const SessionParse login = parseSession({"login", "--user", " joe ", "--password-stdin", "--debug"});
+    ASSERT_EQ(login.outcome, SessionParse::Outcome::Run) << login.text.toStdString();
+    EXPECT_EQ(login.command.kind, SessionCommand::Kind::Login);
+    EXPECT_EQ(login.command.user, "joe");
+    EXPECT_TRUE(login.command.debug);
+    const SessionParse groups = parseSession({"groups", "--refresh", "--pacing", "0"});
+    ASSERT_EQ(groups.outcome, SessionParse::Outcome::Run);
+    EXPECT_TRUE(groups.command.refresh);
+    EXPECT_DOUBLE_EQ(groups.command.pacing, 0.0);
+    EXPECT_EQ(parseSession({"logout"}).command.kind, SessionCommand::Kind::Logout);
+    EXPECT_EQ(parseSession({"login", "--help"}).outcome, SessionParse::Outcome::Help);
+
+    const QList<QStringList> bad = {
+        {"login", "--password-stdin"},
+        {"login", "--user", "joe"},
+        {"login", "--user", "joe", "--password", "secret"},
+        {"login", "--user", "joe", "--password-stdin", "secret"},
+        {"logout", "--user", "joe"},
+        {"logout", "--refresh"},
+        {"groups", "--pacing", "fast"},
+    };
+    for (const QStringList &words : bad) {
+        const SessionParse p = parseSession(words);
+        EXPECT_EQ(p.outcome, SessionParse::Outcome::Error) << words.join(' ').toStdString();
+        EXPECT_FALSE(p.text.isEmpty());
+    }
+    EXPECT_FALSE(parseSession({"login", "--user", "joe", "--password", "secret"}).text.contains("secret"));
+}
+
+TEST(CliSessionArguments, GroupLines)
+{
+    EXPECT_EQ(CliSession::groupLine({QStringLiteral("Radio"), true, false}), "[x] Radio");
+    EXPECT_EQ(CliSession::groupLine({QStringLiteral("Club"), false, true}), "[ ] Club (favourite)");
 }
 
 } // namespace

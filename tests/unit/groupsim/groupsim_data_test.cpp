@@ -178,8 +178,13 @@ TEST(DataGenerator, RecipeStrings)
     EXPECT_EQ(recipe->regional, 1);
     EXPECT_EQ(recipe->name, "Club");
     EXPECT_TRUE(parseGeneratorRecipe("", &error)) << "all defaults";
+    const auto service = parseGeneratorRecipe("pager=;,sessionpages=20", &error);
+    ASSERT_TRUE(service) << error.toStdString();
+    EXPECT_EQ(service->pagerSeparator, ';');
+    EXPECT_EQ(generate(*service).sessionPages, 20);
 
-    for (const char *bad : {"groups=x", "colour=red", "groups", "deleted=95", "filesize=12q", "messages=-1", "name="}) {
+    for (const char *bad : {"groups=x", "colour=red", "groups", "deleted=95", "filesize=12q", "messages=-1", "name=",
+                            "pager=|", "sessionpages=-2"}) {
         error.clear();
         EXPECT_FALSE(parseGeneratorRecipe(bad, &error)) << bad;
         EXPECT_FALSE(error.isEmpty()) << bad;
@@ -311,12 +316,20 @@ TEST(FixtureLoader, MistakesAreReportedWithTheirPlace)
         {R"({"users":[{"name":"x"}]})", "password"},
         {R"({"faults":[{"match":"*","status":42}]})", "status 42"},
         {R"({"faults":[{"status":500}]})", "match"},
+        {R"({"myGroupsPager":"|"})", "myGroupsPager"},
+        {R"({"sessionPages":-1})", "sessionPages"},
+        {R"({"sessionPages":"ten"})", "sessionPages"},
     };
     for (const auto &c : cases) {
         QString error;
         EXPECT_FALSE(loadFixture(QByteArray(c.json), &error)) << c.json;
         EXPECT_TRUE(error.contains(QString::fromUtf8(c.where))) << c.json << " gave: " << error.toStdString();
     }
+    QString error;
+    const auto service = loadFixture(QByteArray(R"({"groups":[],"users":[],"myGroupsPager":";","sessionPages":5})"), &error);
+    ASSERT_TRUE(service) << error.toStdString();
+    EXPECT_EQ(service->pagerSeparator, ';');
+    EXPECT_EQ(service->sessionPages, 5);
 }
 
 TEST(FixtureLoader, NumbersSkipDeletedOnesAndRepliesThread)

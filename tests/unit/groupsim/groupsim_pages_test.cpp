@@ -297,6 +297,60 @@ TEST_F(GroupsimPages, MyGroupsPages)
     EXPECT_EQ(third.find("/group/SimGroup1/?"), std::string::npos);
 }
 
+TEST_F(GroupsimPages, MyGroupsPagerWithSemicolonsListsRegionalAndAdultGroups)
+{
+    GeneratorRecipe recipe;
+    recipe.groups = 12;
+    recipe.messages = 1;
+    recipe.files = 0;
+    recipe.regional = 2;
+    recipe.adult = 1;
+    recipe.pagerSeparator = ';';
+    SimService many(generate(recipe));
+    const std::string session = cookieSet(many.serve(request("http://login.yahoo.com/config/login", {}, "POST",
+                                                             "login=simuser&passwd=simpass")).response, "Y");
+    const auto links = linksOf(many.serve(request("http://groups.yahoo.com/mygroups", {{"Y", session}})).response.body);
+    EXPECT_NE(std::find(links.begin(), links.end(), "/mygroups?sort=n;order=a;page=2"), links.end());
+    EXPECT_TRUE(std::any_of(links.begin(), links.end(), [](const std::string &l) { return l.rfind("/group/SimGroup1/?", 0) == 0; }))
+        << "the regional group is listed like the others";
+    const std::string second = many.serve(request("http://groups.yahoo.com/mygroups?sort=n;order=a;page=2", {{"Y", session}}))
+                                   .response.body;
+    EXPECT_NE(second.find("/group/SimGroup12/?"), std::string::npos) << "the adult group, on page 2";
+    EXPECT_EQ(second.find("/group/SimGroup1/?"), std::string::npos);
+}
+
+TEST_F(GroupsimPages, EmptyCredentialsAreAskedForAgain)
+{
+    for (const char *form : {"login=&passwd=wonderland", "login=alice&passwd=", "login=alice"}) {
+        const SimResponse r = post("http://login.yahoo.com/config/login", form);
+        EXPECT_EQ(r.status, 200) << form;
+        EXPECT_NE(r.body.find("Please enter your ID and password."), std::string::npos) << form;
+        EXPECT_TRUE(cookieSet(r, "Y").empty()) << form;
+    }
+}
+
+TEST_F(GroupsimPages, SessionsEndAfterTheirPages)
+{
+    m_service.sessions().setPageLimit(3);
+    const std::string session = signIn("alice", "wonderland");
+    const std::string home = "http://groups.yahoo.com/";
+    for (int page = 1; page <= 3; ++page)
+        EXPECT_NE(get(home, {{"Y", session}}).body.find("Hello, alice"), std::string::npos) << page;
+    EXPECT_EQ(get(home, {{"Y", session}}).body.find("Hello, alice"), std::string::npos) << "the fourth page is signed out";
+    EXPECT_FALSE(m_service.sessions().userOf(session));
+
+    // A new sign-in gets pages of its own; the login host does not count.
+    const std::string again = signIn("alice", "wonderland");
+    get("http://login.yahoo.com/", {{"Y", again}});
+    EXPECT_NE(get(home, {{"Y", again}}).body.find("Hello, alice"), std::string::npos);
+
+    m_service.serve(request("http://groupsim.control/sessions/limit?pages=0", {}, "POST"));
+    for (int page = 0; page < 5; ++page)
+        get(home, {{"Y", again}});
+    EXPECT_TRUE(m_service.sessions().userOf(again));
+    EXPECT_EQ(m_service.serve(request("http://groupsim.control/sessions/limit?pages=x", {}, "POST")).response.status, 400);
+}
+
 TEST_F(GroupsimPages, FilesFoldersAndTheFileStore)
 {
     const std::string top = get("http://groups.yahoo.com/group/Sample/files/").body;

@@ -134,7 +134,10 @@ TEST_F(RetrievalTest, FetchPageSyncRunsTheLoginCheckInLoginModeAndReturnsToBrows
     InlineDispatcher dispatcher;
     BrowserPageAccess access(m_retrieval, dispatcher);
     QList<DownloadControl> modes;
-    m_retrieval.setLoginCheck([&] { modes.append(m_browser.currentDownloadControl()); });
+    m_retrieval.setLoginCheck([&](const QStringList &) {
+        modes.append(m_browser.currentDownloadControl());
+        return PageRetrieval::LoginCheckResult::NotAsked;
+    });
 
     QStringList lines;
     EXPECT_TRUE(access.fetchPageSync(QStringLiteral("http://a/"), lines));
@@ -155,11 +158,44 @@ TEST_F(RetrievalTest, FailureInTheMainThreadGivesThePreviousResult)
     ASSERT_FALSE(access.fetchPageSync(QStringLiteral("http://nowhere/"), lines));
     EXPECT_FALSE(access.fetchPageSync(QStringLiteral("boom://"), lines));
 
-    // A login check that fails neither changes the fetch's result nor leaves LoginMode on.
-    m_retrieval.setLoginCheck([] { throw std::runtime_error("login check failed"); });
-    EXPECT_TRUE(access.fetchPageSync(QStringLiteral("http://b/"), lines));
-    EXPECT_EQ(lines, QStringList{"<html><p>b</p></html>"});
+    // A login check that throws fails the fetch and does not leave LoginMode on.
+    m_retrieval.setLoginCheck([](const QStringList &) -> PageRetrieval::LoginCheckResult { throw std::runtime_error("login check failed"); });
+    EXPECT_FALSE(access.fetchPageSync(QStringLiteral("http://b/"), lines));
+    EXPECT_TRUE(lines.isEmpty());
     EXPECT_EQ(m_browser.currentDownloadControl(), DownloadControl::BrowseMode);
+}
+
+// A page that turns out to be the sign-in form is not the page asked for: after the
+// check has signed in again the page is read once more; when signing in fails the
+// fetch fails instead of handing the form on as the page.
+TEST_F(RetrievalTest, FetchAfterASignInReadsThePageAgain)
+{
+    InlineDispatcher dispatcher;
+    BrowserPageAccess access(m_retrieval, dispatcher);
+    m_browser.pages.insert(QStringLiteral("http://g/"), QStringLiteral("<form>passwd</form>"));
+    using Result = PageRetrieval::LoginCheckResult;
+    QList<Result> answers;
+    m_retrieval.setLoginCheck([&](const QStringList &) {
+        if (m_browser.pages.value(m_browser.locationUrl()).contains(QLatin1String("passwd"))) {
+            const Result answer = answers.takeFirst();
+            if (answer == Result::SignedIn)
+                m_browser.pages.insert(QStringLiteral("http://g/"), QStringLiteral("<p>the page</p>"));
+            return answer;
+        }
+        return Result::NotAsked;
+    });
+
+    QStringList lines;
+    answers = {Result::Failed};
+    EXPECT_FALSE(access.fetchPageSync(QStringLiteral("http://g/"), lines));
+    EXPECT_TRUE(lines.isEmpty());
+
+    answers = {Result::SignedIn};
+    m_browser.navigations.clear();
+    EXPECT_TRUE(access.fetchPageSync(QStringLiteral("http://g/"), lines));
+    EXPECT_EQ(lines, QStringList{"<p>the page</p>"});
+    EXPECT_EQ(m_browser.navigations, (QStringList{"http://g/", "http://g/"}));
+    EXPECT_TRUE(answers.isEmpty());
 }
 
 TEST_F(RetrievalTest, WorkerCallsRunInTheMainThreadWhileTheWorkerWaits)
@@ -173,7 +209,10 @@ TEST_F(RetrievalTest, WorkerCallsRunInTheMainThreadWhileTheWorkerWaits)
     BrowserPageAccess access(m_retrieval, dispatcher);
     const std::thread::id mainThread = std::this_thread::get_id();
     std::thread::id checkedIn;
-    m_retrieval.setLoginCheck([&] { checkedIn = std::this_thread::get_id(); });
+    m_retrieval.setLoginCheck([&](const QStringList &) {
+        checkedIn = std::this_thread::get_id();
+        return PageRetrieval::LoginCheckResult::NotAsked;
+    });
 
     std::atomic<bool> done{false};
     bool fetched = false, clicked = true;

@@ -100,6 +100,9 @@ TEST_F(SettingsTest, CredentialsStoredAsTextStillRead)
     EXPECT_EQ(readUserName(), QStringLiteral("joe"));
     EXPECT_EQ(readPassword(), QStringLiteral("s\u00e9same"));
     EXPECT_EQ(readLoginProfiles(), QList<LoginProfile>({{QStringLiteral("ann"), QStringLiteral("pw")}}));
+    // Bytes that end inside a UTF-8 character are no UTF-8: every byte comes back.
+    writeSetting(QStringLiteral("Persistence"), QString::fromLatin1(scramble("ab\xc3", kPasswordScrambleKey)));
+    EXPECT_EQ(readPassword(), QStringLiteral("ab\u00c3"));
     // Nothing stored reads as empty.
     deleteSetting(QStringLiteral("UMask"));
     EXPECT_EQ(readUserName(), QString());

@@ -1,0 +1,143 @@
+// brindle-cli settings export and import as processes of their own: the
+// configuration of one account arrives whole in a fresh one, a damaged export
+// file is reported without keeping the files back, and the exit status says which.
+#include "platform/registry/registry.h"
+#include "unit/maintenance/maintenance_test_support.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace brindle {
+namespace {
+
+const QString kRoot = QStringLiteral("Software\\Brindle2");
+
+struct CliResult {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Runs brindle-cli with home as HOME (and the XDG folders below it).
+CliResult runCli(const QString &home, const QStringList &arguments)
+{
+    QProcess cli;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral(".local/share"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral(".config"));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral(".cache"));
+    cli.setProcessEnvironment(environment);
+    cli.start(test::binFolder() + QStringLiteral("brindle-cli"), arguments);
+    CliResult result;
+    if (!cli.waitForStarted(10000) || !cli.waitForFinished(60000)) {
+        cli.kill();
+        cli.waitForFinished(10000);
+        ADD_FAILURE() << "brindle-cli did not finish: " << arguments.join(QLatin1Char(' ')).toStdString();
+        return result;
+    }
+    result.out = QString::fromUtf8(cli.readAllStandardOutput());
+    result.err = QString::fromUtf8(cli.readAllStandardError());
+    result.exitCode = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
+    return result;
+}
+
+QString registryFile(const QString &home)
+{
+    return home + QStringLiteral(".config/brindle/registry.sqlite3");
+}
+
+QString programRoot(const QString &home)
+{
+    return home + QStringLiteral(".local/share/Brindle2/");
+}
+
+void fillAccount(const QString &home)
+{
+    Registry registry(registryFile(home));
+    registry.write(kRoot, QStringLiteral("StartValue"), RegistryValue::fromString(QStringLiteral("4.3")));
+    registry.write(kRoot, QStringLiteral("Persistence"), RegistryValue::fromBinary(QByteArray("\x8c\x00\x11\"\\", 5)));
+    registry.write(kRoot, QStringLiteral("UpdatedCheckedOn"), RegistryValue::fromBinary(QByteArray(8, '\x40')));
+    registry.write(kRoot, QStringLiteral("DLMode"), RegistryValue::fromDword(2));
+    registry.write(kRoot + QStringLiteral("\\Profiles"), QStringLiteral("joe"), RegistryValue::fromBinary(QByteArray("\x01\x02")));
+    registry.write(kRoot + QStringLiteral("\\Profiles\\joe"), QStringLiteral("VintageRadio"), RegistryValue::fromString(QStringLiteral(":C:F:A27")));
+    registry.write(kRoot + QStringLiteral("\\GrabbedGroups"), QStringLiteral("other-group"), RegistryValue::fromString(QString()));
+    test::writeFile(programRoot(home) + QStringLiteral("Data/Options.ini"), "[Download]\r\nintThreadCount=3\r\n");
+    test::writeFile(programRoot(home) + QStringLiteral("Data/Files/joe/VintageRadio.ini"), "[Files]\r\nCount=2\r\n");
+    test::writeFile(programRoot(home) + QStringLiteral("Data/GrabbedGroups.ini"), "[DATA]\r\nsome-group=y\r\n");
+}
+
+TEST(CliSettings, ExportOnOneAccountImportOnAnother)
+{
+    const QString first = test::testFolder(QStringLiteral("first"));
+    const QString second = test::testFolder(QStringLiteral("second"));
+    const QString folder = test::testFolder(QStringLiteral("moved")) + QStringLiteral("settings");
+    fillAccount(first);
+
+    const CliResult exported = runCli(first, {QStringLiteral("settings"), QStringLiteral("export"), folder});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+    EXPECT_TRUE(exported.out.contains(QStringLiteral("Settings written to ") + folder + QStringLiteral("/registry.reg")))
+        << exported.out.toStdString();
+
+    const CliResult imported = runCli(second, {QStringLiteral("settings"), QStringLiteral("import"), folder});
+    ASSERT_EQ(imported.exitCode, 0) << imported.err.toStdString();
+    EXPECT_TRUE(imported.out.contains(QStringLiteral(": 7 values"))) << imported.out.toStdString();
+    EXPECT_TRUE(imported.err.isEmpty()) << imported.err.toStdString();
+
+    {
+        const Registry from(registryFile(first));
+        const Registry to(registryFile(second));
+        EXPECT_EQ(test::registryTree(to, kRoot), test::registryTree(from, kRoot));
+    }
+    for (const char *file : {"Data/Options.ini", "Data/Files/joe/VintageRadio.ini", "Data/GrabbedGroups.ini"})
+        EXPECT_EQ(test::readFile(programRoot(second) + QLatin1String(file)), test::readFile(programRoot(first) + QLatin1String(file))) << file;
+    EXPECT_FALSE(QFileInfo::exists(programRoot(second) + QStringLiteral("registry.reg")));
+    // No browser was started: it would have made its profile folder.
+    EXPECT_FALSE(QFileInfo::exists(second + QStringLiteral(".local/share/brindle/browser")));
+}
+
+TEST(CliSettings, DamagedExportFileIsReportedAndTheFilesStillCome)
+{
+    const QString home = test::testFolder(QStringLiteral("home"));
+    const QString folder = test::testFolder(QStringLiteral("damaged"));
+    test::writeFile(folder + QStringLiteral("registry.reg"),
+                    "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Brindle2]\r\n\"DLMode\"=dword:00000001\r\n[HKEY_CURRENT_USER]\r\n");
+    test::writeFile(folder + QStringLiteral("Data/Options.ini"), "options");
+
+    const CliResult result = runCli(home, {QStringLiteral("settings"), QStringLiteral("import"), folder});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.err.contains(QStringLiteral("Syntax error in reg file %1registry.reg at line 5").arg(folder)))
+        << result.err.toStdString();
+    EXPECT_EQ(test::readFile(programRoot(home) + QStringLiteral("Data/Options.ini")), "options");
+    const Registry registry(registryFile(home));
+    EXPECT_EQ(registry.read(kRoot, QStringLiteral("DLMode")), RegistryValue::fromDword(1));
+}
+
+TEST(CliSettings, ExitStatusOfCommandLineMistakes)
+{
+    const QString home = test::testFolder(QStringLiteral("home"));
+    const QList<QStringList> mistakes = {
+        {"settings"},
+        {"settings", "export"},
+        {"settings", "copy", "x"},
+        {"settings", "export", "a", "b"},
+        {"settings", "import", "--bogus", "x"},
+    };
+    for (const QStringList &arguments : mistakes) {
+        const CliResult result = runCli(home, arguments);
+        EXPECT_EQ(result.exitCode, 2) << arguments.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(result.err.startsWith(QStringLiteral("brindle-cli: "))) << result.err.toStdString();
+    }
+    const CliResult missing = runCli(home, {QStringLiteral("settings"), QStringLiteral("import"), home + QStringLiteral("nowhere")});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(missing.err.contains(QStringLiteral("is not a folder"))) << missing.err.toStdString();
+
+    const CliResult help = runCli(home, {QStringLiteral("settings"), QStringLiteral("--help")});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.contains(QStringLiteral("brindle-cli settings export DIR")));
+}
+
+} // namespace
+} // namespace brindle
