@@ -3,7 +3,7 @@
 #include "common/service_hosts.h"
 #include "groupsim/html_page.h"
 #include "groupsim/photo_lookup.h"
-#include "groupsim/picture_store.h"
+#include "groupsim/photo_store.h"
 #include "groupsim/sim_http.h"
 
 #include <algorithm>

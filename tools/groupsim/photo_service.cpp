@@ -6,7 +6,7 @@
 #include "groupsim/html_page.h"
 #include "groupsim/photo_lookup.h"
 #include "groupsim/photo_pages.h"
-#include "groupsim/picture_store.h"
+#include "groupsim/photo_store.h"
 
 #include <algorithm>
 #include <climits>
@@ -86,7 +86,7 @@ bool PhotoService::isPhotoHost(const std::string &host)
 std::optional<SimResponse> PhotoService::handle(const SimRequest &request) const
 {
     if (request.host == hosts::IMAGE_HOST || request.host == hosts::FILE_STORE_HOST)
-        return servePicture(m_data, request);
+        return servePhotoPicture(m_data, request);
     if (!isPhotoHost(request.host))
         return std::nullopt;
     return photoHostPage(request);

@@ -3,7 +3,7 @@
 // ones its readers expect, and pictures answer with their bytes or their fault.
 #include "groupsim/file_store.h"
 #include "groupsim/fixture_loader.h"
-#include "groupsim/picture_store.h"
+#include "groupsim/photo_store.h"
 #include "groupsim/sim_service.h"
 #include "unit/groupsim/groupsim_test_util.h"
 
@@ -180,7 +180,7 @@ TEST_F(GroupsimPhotos, PicturesAnswerWithTheirBytesOrTheirFault)
     const SimResponse sunset = get(imageHostPictureUrl(cur, photos[0]));
     ASSERT_EQ(sunset.status, 200);
     std::string expected(900, '\0');
-    fillFileBytes(pictureContent(photos[0], PictureVariant::Original).seed, 0, expected.data(), expected.size());
+    fillFileBytes(photoPictureContent(photos[0], PictureVariant::Original).seed, 0, expected.data(), expected.size());
     EXPECT_EQ(bytesOf(sunset), expected);
     EXPECT_EQ(get(imageHostPictureUrl(cur, photos[1])).status, 404);
     EXPECT_EQ(get(imageHostPictureUrl(cur, photos[2])).status, 403);

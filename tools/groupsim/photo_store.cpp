@@ -1,4 +1,4 @@
-#include "groupsim/picture_store.h"
+#include "groupsim/photo_store.h"
 
 #include "common/service_hosts.h"
 #include "groupsim/data_generator.h"
@@ -89,7 +89,7 @@ SimResponse pictureResponse(const SimPhoto &photo, PictureVariant variant)
         return SimResponse::html(errorPage(404, "This photo is no longer available."), 404);
     if (photo.fault == PhotoFault::Forbidden)
         return SimResponse::html(errorPage(403, "You may not see this photo."), 403);
-    const PictureContent content = pictureContent(photo, variant);
+    const PictureContent content = photoPictureContent(photo, variant);
     SimResponse r;
     r.contentType = mimeTypeOf(photo.file);
     r.generatedSize = content.size;
@@ -100,7 +100,7 @@ SimResponse pictureResponse(const SimPhoto &photo, PictureVariant variant)
 
 } // namespace
 
-PictureContent pictureContent(const SimPhoto &photo, PictureVariant variant)
+PictureContent photoPictureContent(const SimPhoto &photo, PictureVariant variant)
 {
     switch (variant) {
     case PictureVariant::Thumbnail:
@@ -131,7 +131,7 @@ std::string fileStorePictureUrl(const SimGroup &group, const SimPhoto &photo, Pi
         + "/" + name + "?bc=" + checkValue(photo, kind);
 }
 
-std::optional<SimResponse> servePicture(const SimData &data, const SimRequest &request)
+std::optional<SimResponse> servePhotoPicture(const SimData &data, const SimRequest &request)
 {
     std::vector<std::string> segments = pathSegments(request.path);
     if (request.host == hosts::IMAGE_HOST && segments.size() == 6 && segments[0] == "kq")

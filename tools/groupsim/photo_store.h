@@ -24,7 +24,7 @@ struct PictureContent {
 
 // The bytes of a photo's picture in a variant. A photo that offers an original shows
 // a smaller picture of its own on its view page; one that does not shows the original.
-PictureContent pictureContent(const SimPhoto &photo, PictureVariant variant);
+PictureContent photoPictureContent(const SimPhoto &photo, PictureVariant variant);
 
 // The picture on IMAGE_HOST, as the current pages show it:
 // "http://" IMAGE_HOST "/kq/groups/<token>/<photo id>/name/<file>" (thumbnails "/tn/").
@@ -37,6 +37,6 @@ std::string imageHostPictureUrl(const SimGroup &group, const SimPhoto &photo,
 std::string fileStorePictureUrl(const SimGroup &group, const SimPhoto &photo, PictureVariant variant);
 
 // Answers a picture address of either store; nothing when the address is no picture's.
-std::optional<SimResponse> servePicture(const SimData &data, const SimRequest &request);
+std::optional<SimResponse> servePhotoPicture(const SimData &data, const SimRequest &request);
 
 } // namespace brindle::groupsim
