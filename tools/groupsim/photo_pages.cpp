@@ -44,7 +44,7 @@ std::string header(const SimGroup &group, const std::string &photosLink)
     return "<div id=\"ygrp-grpnav\"><h1>" + htmlEscape(group.title) + "</h1>\n"
         + anchor("http://" + group.host() + groupPath(group) + "/", "Home") + " | "
         + anchor("http://" + group.host() + groupPath(group) + "/messages", "Messages") + " | "
-        + anchor(photosLink, "Photos") + "</div>\n" + image(kLogo) + "\n";
+        + anchor(photosLink, "Photos") + "</div>\n";
 }
 
 std::string page(const SimGroup &group, const std::string &title, const std::string &body)
@@ -57,16 +57,17 @@ int pageCount(std::size_t entries, int perPage)
     return std::max(1, int((entries + std::size_t(perPage) - 1) / std::size_t(perPage)));
 }
 
-// What a photo's view page shows of its picture, faults included.
+// What a photo's view page shows: the logo, the picture, its neighbours; faults
+// take the picture away (and, imageless, every image).
 std::string pictureBlock(const SimPhoto &photo, const std::string &picture, const std::string &neighbours)
 {
     switch (photo.fault) {
     case PhotoFault::Imageless:
         return "<p>This photo cannot be shown.</p>\n";
     case PhotoFault::Unmatched:
-        return "<div class=\"photo\">" + image(kBanner) + "</div>\n";
+        return image(kLogo) + "\n<div class=\"photo\">" + image(kBanner) + "</div>\n";
     default:
-        return "<div class=\"photo\">" + image(picture) + "</div>\n" + neighbours;
+        return image(kLogo) + "\n<div class=\"photo\">" + image(picture) + "</div>\n" + neighbours;
     }
 }
 
