@@ -62,7 +62,16 @@ SafePath below(const SafePath &photoFolder, QStringList names, const QString &fi
 QString photoNameExtension(const QString &name)
 {
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? QString() : name.mid(dot);
+    if (dot < 0)
+        return QString();
+    const QString extension = name.mid(dot);
+    // A "." before the last separator starts no extension ("../../up" has none).
+    static const QString separators = QStringLiteral("/\\:");
+    for (const QChar c : extension) {
+        if (separators.contains(c))
+            return QString();
+    }
+    return extension;
 }
 
 QString fixCurrentPhotoName(const QString &name)

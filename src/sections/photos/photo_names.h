@@ -12,7 +12,7 @@ namespace brindle {
 // photo folder or is no file name at all (the caller ends the photo Error then).
 
 // A name's extension as the archive reads it: from its last "." on, the dot included;
-// empty when it has no dot.
+// empty when it has no dot, or when a "/", "\" or ":" follows that dot.
 QString photoNameExtension(const QString &name);
 
 // Each generation's own table; every occurrence is replaced.

@@ -46,6 +46,7 @@ TEST(PhotoNames, CurrentPagesNameAfterThePictureOrTheListing)
         {"http://xa.yimg.com/kq/groups/1/1234567/name/s.jpg", "t", " A:B ", "A_B/s.jpg"},
         {"http://xa.yimg.com/kq/groups/1/1234567/name/s.jpg", "t", "Tom &amp; Jerry|x", "Tom & Jerry!x/s.jpg"},
         {"http://xa.yimg.com/kq/groups/1/1234567/name/p", "a%2Fb", "/", "a%2Fb.jpg"},
+        {"http://xa.yimg.com/kq/groups/1/1234567/name/p", "../../up", "/", "____up.jpg"},
         // Names that would leave the folder, or are none.
         {"http://xa.yimg.com/kq/groups/1/1234567/name/s.jpg", "t", "..", "_/s.jpg"},
         {"http://xa.yimg.com/kq/groups/1/1234567/name/s.jpg", "t", "a/../../b", "a/_/_/b/s.jpg"},
