@@ -13,6 +13,7 @@ const char kUsage[] = R"(Usage: brindle-cli download --section messages --group 
                    [--dir DIR] [--format html|eml|msg|thunderbird|windows-mail]
                    [--from N] [--to N] [--debug] [--pacing FACTOR]
        brindle-cli settings export|import DIR
+       brindle-cli index | search | export ...   (see brindle-cli COMMAND --help)
        brindle-cli --help
 
 Archives groups without the desktop window. It uses the same options file
@@ -21,9 +22,13 @@ Archives groups without the desktop window. It uses the same options file
 service through the same embedded browser, which runs without a display.
 
 Commands:
-  download            Download one section of the given groups.
+  download            Download one section of the given groups; the archive's
+                      offline index (DIR/index.html) is brought up to date after it.
   settings            Export the configuration to a folder or import it from
                       one (see brindle-cli settings --help).
+  index               Bring the archive's offline index and search up to date.
+  search              Search the archived messages.
+  export              Write a group's messages as an mbox file or a Maildir.
 
 Options of download:
   --section NAME      The section to download. Only "messages" is available.

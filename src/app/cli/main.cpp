@@ -1,6 +1,7 @@
 // brindle-cli: the headless front end. Runs one section download of the given groups
 // with the same core, options file, settings store and browser as the desktop program.
 
+#include "app/cli/archive_commands.h"
 #include "app/cli/cli_arguments.h"
 #include "app/cli/cli_session.h"
 #include "app/cli/progress_printer.h"
@@ -192,6 +193,7 @@ int runDownload(const brindle::CliRun &run, QApplication &app, QTextStream &out)
     g_runningWorker.store(nullptr);
 
     printer.printTable();
+    indexAfterDownload(options.saveDir, out, err);
     return printer.allGroupsSucceeded() ? 0 : 1;
 }
 
@@ -203,6 +205,9 @@ int main(int argc, char **argv)
     // Settings move without the browser engine: a core application is enough.
     if (isSettingsCommandLine(QStringList(argv, argv + argc)))
         return settingsCommandMain(argc, argv);
+    // index, search and export read the archive only: no browser engine for them.
+    if (const std::optional<int> status = runArchiveCommand(argc, argv))
+        return *status;
     prepareHeadlessEnvironment(debugAsked(argc, argv));
     QApplication app(argc, argv);
     QTextStream out(stdout);

@@ -51,6 +51,14 @@ int SqliteStatement::step()
     return m_code;
 }
 
+void SqliteStatement::reset()
+{
+    if (!m_stmt)
+        return;
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+}
+
 bool SqliteStatement::run()
 {
     int rc = step();

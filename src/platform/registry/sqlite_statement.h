@@ -27,6 +27,8 @@ public:
 
     // SQLITE_ROW, SQLITE_DONE or an error code.
     int step();
+    // Makes the statement ready to run again, with no values bound.
+    void reset();
     // Steps until done; true when no error occurred.
     bool run();
 

@@ -422,5 +422,22 @@ TEST_F(CliArchive, CommandLineErrorsAndHelp)
     EXPECT_EQ(cli.exitCode(), 2);
 }
 
+TEST_F(CliArchive, ADownloadLeavesASearchableIndex)
+{
+    const SimGroup &group = fixtureGroup("VintageRadio");
+    const Result run = download({QStringLiteral("VintageRadio")}, {QStringLiteral("--format"), QStringLiteral("eml")});
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("Index: %1/index.html").arg(run.archive))) << run.output.toStdString();
+    const QString page = QString::fromUtf8(read(run.archive + QStringLiteral("/.brindle/pages/VintageRadio/index.html")));
+    EXPECT_TRUE(page.contains(QStringLiteral("%1 messages").arg(group.messages.size())));
+
+    QProcess search;
+    search.start(test::binFolder() + QStringLiteral("brindle-cli"),
+                 {QStringLiteral("search"), QStringLiteral("restauriere"), QStringLiteral("--dir"), run.archive});
+    ASSERT_TRUE(search.waitForFinished(60000));
+    EXPECT_EQ(search.exitCode(), 0);
+    EXPECT_TRUE(QString::fromUtf8(search.readAllStandardOutput()).startsWith(QStringLiteral("VintageRadio\t")));
+}
+
 } // namespace
 } // namespace brindle

@@ -1,3 +1,4 @@
+#include "app/cli/archive_command_line.h"
 #include "app/cli/cli_arguments.h"
 #include "app/cli/cli_session.h"
 #include "app/cli/progress_printer.h"
@@ -163,6 +164,39 @@ TEST(ProgressPrinter, BarAndProgressTexts)
     EXPECT_TRUE(ProgressPrinter::isProgressText("Checking Group - alpha"));
     EXPECT_FALSE(ProgressPrinter::isProgressText("Message 3 could not be fetched: HTTP 500"));
     EXPECT_FALSE(ProgressPrinter::isProgressText("Not a group name: \"a/b\""));
+}
+
+ArchiveCommandParse parseArchive(QStringList words)
+{
+    words.prepend("brindle-cli");
+    return parseArchiveCommand(words);
+}
+
+TEST(ArchiveCommandLine, Commands)
+{
+    EXPECT_FALSE(isArchiveCommand({"brindle-cli", "download", "--group", "index"}));
+    EXPECT_TRUE(isArchiveCommand({"brindle-cli", "search", "x"}));
+
+    const ArchiveCommandParse search = parseArchive({"search", "crème", "\"swap meet\"", "--group", " Radio ", "--limit", "0"});
+    ASSERT_EQ(search.outcome, ArchiveCommandParse::Outcome::Run) << search.text.toStdString();
+    EXPECT_EQ(search.command.query, QStringLiteral("crème \"swap meet\""));
+    EXPECT_EQ(search.command.group, QStringLiteral("Radio"));
+    EXPECT_EQ(search.command.limit, 0);
+
+    const ArchiveCommandParse exported = parseArchive({"export", "--group", "Radio", "--maildir", "out", "--dir", "/a", "--skip-damaged"});
+    ASSERT_EQ(exported.outcome, ArchiveCommandParse::Outcome::Run) << exported.text.toStdString();
+    EXPECT_EQ(exported.command.format, MailboxFormat::Maildir);
+    EXPECT_EQ(exported.command.target, QStringLiteral("out"));
+    EXPECT_EQ(exported.command.dir, QStringLiteral("/a"));
+    EXPECT_TRUE(exported.command.skipDamaged);
+
+    EXPECT_EQ(parseArchive({"index", "--help"}).outcome, ArchiveCommandParse::Outcome::Help);
+    const QStringList wrong[] = {
+        {"index", "extra"}, {"index", "--group", "g"}, {"search"}, {"search", "x", "--limit", "-1"},
+        {"export", "--mbox", "f"}, {"export", "--group", "g"}, {"export", "--group", "g", "--mbox", "f", "--maildir", "d"},
+    };
+    for (const QStringList &words : wrong)
+        EXPECT_EQ(parseArchive(words).outcome, ArchiveCommandParse::Outcome::Error) << words.join(' ').toStdString();
 }
 
 } // namespace

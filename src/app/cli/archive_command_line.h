@@ -1,0 +1,34 @@
+#pragma once
+
+#include "archive/mailbox_export.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace brindle {
+
+// One of brindle-cli's archive commands (index, search, export) as the command line
+// asks for it. These read the archive only; none of them starts the browser engine.
+struct ArchiveCommand {
+    enum class Kind { Index, Search, Export } kind = Kind::Index;
+    QString dir;          // the archive; empty: the options' folder
+    QString query;        // search
+    QString group;        // search (optional), export
+    int limit = 100;      // search: most hits shown; 0 for all
+    MailboxFormat format = MailboxFormat::Mbox; // export
+    QString target;       // export: the mbox file or the Maildir folder
+    bool skipDamaged = false; // export
+};
+
+struct ArchiveCommandParse {
+    enum class Outcome { Run, Help, Error } outcome = Outcome::Error;
+    ArchiveCommand command;
+    QString text; // the help text, or the error
+};
+
+// True when the arguments (program name first) name an archive command first.
+bool isArchiveCommand(const QStringList &arguments);
+
+ArchiveCommandParse parseArchiveCommand(const QStringList &arguments);
+
+} // namespace brindle

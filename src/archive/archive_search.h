@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+namespace brindle {
+
+class ArchiveDatabase;
+
+// Matches are counted up to this many; a query that matches more says so.
+inline constexpr int kCountedMatches = 5000;
+
+// One message a search found.
+struct SearchHit {
+    QString group;
+    int number = 0;
+    QString dateText;
+    QString sender;
+    QString subject;
+    QString file; // relative to the archive root
+};
+
+struct SearchResults {
+    QList<SearchHit> hits; // best matches first
+    int total = 0;         // every match, also those beyond the limit, counted up to kCountedMatches
+    bool moreThanCounted = false; // more than kCountedMatches messages match
+    QString error;         // a query that could not be run; empty otherwise
+};
+
+// Full-text search over an archive's messages (subject, sender, body text), on the
+// search database that the index keeps beside the archive. Opens it read only, so
+// it may run while the index is updated. One object per thread.
+class ArchiveSearch {
+public:
+    // nullptr, with the reason in error, when the archive has no search database yet.
+    static std::unique_ptr<ArchiveSearch> open(const QString &root, QString *error);
+    ~ArchiveSearch();
+
+    // Messages that hold every word of the query ("quoted words" as a phrase, a
+    // word ending in "*" as a prefix), in one group (without regard to case) or in
+    // all when group is empty; at most limit hits (0: all). The best matches come
+    // first; when a query matches thousands of messages, the newest.
+    SearchResults find(const QString &query, const QString &group = QString(), int limit = 100) const;
+
+private:
+    explicit ArchiveSearch(std::unique_ptr<ArchiveDatabase> database);
+    std::unique_ptr<ArchiveDatabase> m_database;
+};
+
+// The query as an FTS5 expression: every word and phrase quoted, so nothing the user
+// types is read as an operator; a trailing "*" stays a prefix search. Empty when
+// the query holds no word.
+QString searchExpression(const QString &query);
+
+} // namespace brindle
