@@ -26,7 +26,7 @@ struct Pacing {
 
     // Limits rather than waits: they only end a wait that would otherwise hang, so
     // scaled() leaves them alone.
-    ms pageWaitLimit{120000};      // longest a page operation waits for a busy browser before it reads what is there
+    ms pageWaitLimit{120000};      // longest a page operation waits for a busy browser; a page still loading then has failed
     ms navigationStartLimit{5000}; // a navigation that has not started loading by then no longer counts as busy
     ms browserCallTimeout{30000};  // reading a document's HTML or running a script on it
 

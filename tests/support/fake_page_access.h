@@ -14,7 +14,10 @@ namespace brindle::test {
 // The service's pages in memory, for site models and the code that drives them.
 // A fetch follows the redirects, lands on the page stored for the final address
 // and moves the browser's current address there; an address without a page fails
-// and leaves the browser where it was. Every fetch and click is recorded.
+// and leaves the browser where it was. A final address listed in `failures` fails
+// with that reason, as a page that did not really load does ("HTTP 404 for ...",
+// "left the service: ..."): no lines, the browser on that address. Every fetch and
+// click is recorded.
 class FakePageAccess : public PageAccess {
 public:
     // A form on the page at an address: clicking the element named `element`
@@ -27,6 +30,7 @@ public:
     QMap<QString, QString> pages;     // final address -> page text
     QMap<QString, QString> redirects; // requested address -> where the service sends the browser
     QMap<QString, Form> forms;        // address -> the form on that page
+    QMap<QString, QString> failures;  // final address -> why its load fails
     QString location;                 // the browser's current address
     QStringList requests;             // every fetched address, in order
     QStringList clicks;               // every click as "name|caption", in order
@@ -38,11 +42,19 @@ public:
         if (onFetch)
             onFetch(address);
         lines.clear();
+        error.clear();
         QString landed = address;
         for (int hops = 0; hops < 10 && redirects.contains(landed); ++hops)
             landed = redirects.value(landed);
-        if (!pages.contains(landed))
+        if (failures.contains(landed)) {
+            location = landed;
+            error = failures.value(landed);
             return false;
+        }
+        if (!pages.contains(landed)) {
+            error = QStringLiteral("the browser stayed on %1 instead of loading %2").arg(location, address);
+            return false;
+        }
         location = landed;
         lines = splitLines(pages.value(landed));
         return true;
@@ -52,15 +64,26 @@ public:
     bool clickSync(const QString &elementName, const QString &caption, QStringList &lines) override
     {
         clicks << elementName + "|" + caption;
+        error.clear();
         const auto form = forms.constFind(location);
         const bool clicked = form != forms.constEnd() && sameText(form->element, trim(elementName));
         if (clicked)
             location = form->leadsTo;
+        if (failures.contains(location)) {
+            error = failures.value(location);
+            lines.clear();
+            return false;
+        }
         lines = splitLines(pages.value(location));
+        if (!clicked)
+            error = QStringLiteral("nothing to click: %1|%2").arg(elementName, caption);
         return clicked;
     }
 
     QString locationUrl() override { return location; }
+    QString lastError() const override { return error; }
+
+    QString error; // why the last fetch or click failed
 };
 
 } // namespace brindle::test

@@ -3,6 +3,7 @@
 #include <QJsonValue>
 #include <QRegularExpression>
 #include <QSet>
+#include <QUrl>
 
 namespace brindle::groupsim {
 
@@ -37,6 +38,8 @@ QJsonObject faultRuleToJson(const FaultRule &rule)
         o.insert(QStringLiteral("loginRequired"), true);
     if (rule.interstitial)
         o.insert(QStringLiteral("interstitial"), true);
+    if (!rule.redirect.empty())
+        o.insert(QStringLiteral("redirect"), QString::fromStdString(rule.redirect));
     if (rule.times >= 0)
         o.insert(QStringLiteral("times"), rule.times);
     return o;
@@ -74,7 +77,7 @@ static bool readBool(const QJsonObject &o, const char *key, bool &out, QString *
 std::optional<FaultRule> faultRuleFromJson(const QJsonObject &object, QString *error)
 {
     static const QSet<QString> known = {"match", "status", "delayMs", "cutAfter", "noContentLength",
-                                        "loginRequired", "interstitial", "times"};
+                                        "loginRequired", "interstitial", "redirect", "times"};
     for (auto it = object.begin(); it != object.end(); ++it)
         if (!known.contains(it.key())) {
             fail(error, QStringLiteral("fault rule: unknown key \"%1\"").arg(it.key()));
@@ -96,6 +99,18 @@ std::optional<FaultRule> faultRuleFromJson(const QJsonObject &object, QString *e
     if (status != 0 && (status < 100 || status > 599)) {
         fail(error, QStringLiteral("fault rule: status %1 is not an HTTP status").arg(status));
         return std::nullopt;
+    }
+    const QJsonValue redirect = object.value(QStringLiteral("redirect"));
+    if (!redirect.isUndefined()) {
+        if (!redirect.isString() || redirect.toString().isEmpty()) {
+            fail(error, QStringLiteral("fault rule: \"redirect\" must be an address"));
+            return std::nullopt;
+        }
+        if (status != 0 && (status < 300 || status > 399)) {
+            fail(error, QStringLiteral("fault rule: a redirect needs a 3xx status, not %1").arg(status));
+            return std::nullopt;
+        }
+        rule.redirect = redirect.toString().toStdString();
     }
     rule.status = int(status);
     rule.delayMs = int(std::max(0LL, delay));
@@ -125,6 +140,26 @@ void FaultTable::add(const std::vector<FaultRule> &rules)
 {
     std::lock_guard lock(m_mutex);
     m_rules.insert(m_rules.end(), rules.begin(), rules.end());
+    for (const FaultRule &rule : rules) {
+        const std::string host = httpHostOf(rule.redirect);
+        if (!host.empty())
+            m_redirectHosts.insert(host);
+    }
+}
+
+bool FaultTable::isRedirectTarget(const std::string &host) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_redirectHosts.count(host) > 0;
+}
+
+std::string httpHostOf(const std::string &address)
+{
+    const QUrl url(QString::fromStdString(address));
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        return {};
+    return url.host().toLower().toStdString();
 }
 
 void FaultTable::clear()

@@ -6,6 +6,7 @@
 
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ struct FaultRule {
     bool noContentLength = false; // send the body without Content-Length, ended by closing
     bool loginRequired = false;   // show the login form until a session cookie is present
     bool interstitial = false;    // answer with a page that links on to the address itself
+    std::string redirect;         // answer with a redirect (302, or the rule's 3xx status) to this address
     int times = -1;               // the rule matches this many requests, then expires (-1: always)
 
     bool matches(const std::string &address) const;
@@ -45,9 +47,18 @@ public:
     // (a rule whose uses are spent is dropped).
     std::optional<FaultRule> take(const std::string &address);
 
+    // Whether a rule ever added redirected to this host (lower case): the service
+    // answers such a host itself, so a browser sent there really lands.
+    bool isRedirectTarget(const std::string &host) const;
+
 private:
     mutable std::mutex m_mutex;
     std::vector<FaultRule> m_rules;
+    std::set<std::string> m_redirectHosts;
 };
+
+// The host of an http or https address, lower case without port; empty for other
+// addresses.
+std::string httpHostOf(const std::string &address);
 
 } // namespace brindle::groupsim

@@ -47,6 +47,12 @@ SimAnswer SimService::serve(const SimRequest &request)
 
 SimResponse SimService::faultResponse(const SimRequest &request, const FaultRule &rule)
 {
+    if (!rule.redirect.empty()) {
+        SimResponse moved = SimResponse::redirect(rule.redirect);
+        if (rule.status)
+            moved.status = rule.status;
+        return moved;
+    }
     if (rule.status)
         return SimResponse::html(errorPage(rule.status, "The service could not answer this request."), rule.status);
     const bool signedIn = m_sessions.userOf(request.cookie(SessionStore::kCookie)).has_value();
@@ -73,6 +79,9 @@ SimResponse SimService::siteResponse(const SimRequest &request)
         return m_files.handle(request);
     if (request.host == hosts::MAKER_SITE)
         return m_maker.handle(request);
+    if (m_faults.isRedirectTarget(request.host))
+        return SimResponse::html(htmlPage("Elsewhere", "<h2>Elsewhere</h2>\n<p>This page of " + htmlEscape(request.host)
+                                                           + " is not part of the service.</p>"));
     return SimResponse::html(errorPage(502, "groupsim does not serve " + request.host + "; nothing leaves this machine."),
                              502);
 }

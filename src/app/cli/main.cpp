@@ -163,7 +163,7 @@ int runDownload(const brindle::CliRun &run, QApplication &app, QTextStream &out)
     WebEngineBrowser browser;
     PageRetrieval retrieval(browser);
     QtDispatcher dispatcher;
-    BrowserPageAccess pages(retrieval, dispatcher);
+    BrowserPageAccess pages(retrieval, dispatcher, ServiceScope::forSection(options.section()));
     QTextStream err(stderr);
     CliSession session(retrieval, options, out, err);
     session.signInForDownload();

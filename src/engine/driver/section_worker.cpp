@@ -1,5 +1,6 @@
 #include "engine/driver/section_worker.h"
 
+#include "common/exception_text.h"
 #include "common/log.h"
 #include "common/text_utils.h"
 #include "platform/dispatcher/dispatcher.h"
@@ -50,8 +51,8 @@ void SectionWorker::runHere()
     try {
         if (m_services.progress)
             inMainThread([this] { m_services.progress->runEnded(); });
-    } catch (const std::exception &e) {
-        log(QStringLiteral("The end of the run could not be shown: ") + QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        log(QStringLiteral("The end of the run could not be shown: ") + exceptionText(std::current_exception()));
     }
     m_finished.store(true);
 }
@@ -72,23 +73,18 @@ void SectionWorker::execute()
 {
     if (m_setup.contextOnly)
         return;
-    // A fault the sections did not handle ends the run; the run-end handler still runs.
-    QString fault;
     try {
         runGroups();
         endRun();
-        return;
-    } catch (const std::exception &e) {
-        fault = QString::fromLocal8Bit(e.what());
     } catch (...) {
-        fault = QStringLiteral("an error of unknown kind");
-    }
-    log(QStringLiteral("Download run ended by an unexpected error: ") + fault);
-    try {
-        if (m_currentGroup >= 0)
-            groupRow(m_currentGroup, DownloadStatus::Error, {});
-    } catch (const std::exception &e) {
-        log(QStringLiteral("The group's row could not be updated: ") + QString::fromLocal8Bit(e.what()));
+        // A fault the sections did not handle ends the run; the run-end handler still runs.
+        log(QStringLiteral("Download run ended by an unexpected error: ") + exceptionText(std::current_exception()));
+        try {
+            if (m_currentGroup >= 0)
+                groupRow(m_currentGroup, DownloadStatus::Error, {});
+        } catch (...) {
+            log(QStringLiteral("The group's error could not be shown: ") + exceptionText(std::current_exception()));
+        }
     }
 }
 

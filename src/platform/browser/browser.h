@@ -18,6 +18,16 @@ struct FormElement {
     QString tagName;   // upper case, e.g. "INPUT"
 };
 
+// How the last load of the current page went, as the engine reports it.
+struct PageLoad {
+    enum class State { None, Loading, Succeeded, Failed, Stopped };
+    State state = State::None;
+    int httpStatus = 0;      // status of the final answer, 0 when none came
+    bool errorPage = false;  // the engine shows its own error page instead of an answer
+    QString errorText;       // the engine's words for a failed load
+    QString url;             // the final address, after redirects
+};
+
 // The download-control settings. Neither loads images or plug-ins or runs page
 // scripts; only LoginMode lets a page redirect itself with a refresh meta tag.
 enum class DownloadControl { LoginMode, BrowseMode };
@@ -51,6 +61,8 @@ public:
     virtual bool busy() const = 0;
     virtual int readyState() const = 0;
     virtual bool hasDocument() const = 0;
+    // The last load of the current page (also while it is still loading).
+    virtual PageLoad lastLoad() const = 0;
 
     // The current document's HTML, or nothing when there is no document or it
     // could not be read in time.

@@ -19,6 +19,9 @@ static QString cacheFolder()
     return folder + QStringLiteral("/brindle/browser");
 }
 
+// The engine's memory cache holds this much at most.
+constexpr int kMemoryCacheBytes = 2 * 1024 * 1024;
+
 QWebEngineProfile *browserProfile()
 {
     static QPointer<QWebEngineProfile> profile;
@@ -26,10 +29,14 @@ QWebEngineProfile *browserProfile()
         profile = new QWebEngineProfile(QStringLiteral("brindle"), QCoreApplication::instance());
         profile->setPersistentStoragePath(appDataFolder() + QStringLiteral("brindle/browser"));
         profile->setCachePath(cacheFolder());
-        // No cache on disk: nothing of one run's pages is served to the next. (Every
-        // cache type change is made here, before the first page exists, because the
-        // engine rebuilds its network context on such a change.)
+        // No cache on disk: nothing of one run's pages is served to the next. A small
+        // one in memory: left to itself the engine lets it grow to tens of megabytes
+        // over a long run, with pages that are never read again. (Every cache change
+        // is made here, before the first page exists, because the engine rebuilds its
+        // network context on such a change; without any cache that rebuild can leave
+        // the first page loading for ever.)
         profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+        profile->setHttpCacheMaximumSize(kMemoryCacheBytes);
         profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
         applySecurityPolicy(profile->settings());
         mirrorCookies(profile->cookieStore());

@@ -94,10 +94,13 @@ void WebEngineBrowser::navigate(const QString &address)
     m_page->load(QUrl::fromUserInput(address));
 }
 
+// The engine reports the end of a stopped load later; the browser is not busy from
+// now on.
 void WebEngineBrowser::stop()
 {
     m_navigationPending = false;
     m_page->triggerAction(QWebEnginePage::Stop);
+    m_loading = false;
 }
 
 void WebEngineBrowser::goBack()
@@ -275,8 +278,52 @@ bool WebEngineBrowser::acceptNavigation(QWebEnginePage::NavigationType type)
     return !(selfRedirect && m_pageMode == DownloadControl::BrowseMode);
 }
 
+PageLoad WebEngineBrowser::lastLoad() const
+{
+    return m_loading ? m_currentLoad : m_documentLoad;
+}
+
+static PageLoad pageLoadOf(const QWebEngineLoadingInfo &info)
+{
+    PageLoad load;
+    load.url = info.url().toString();
+    // The engine reports the final answer's status in this domain, 200 included.
+    if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain)
+        load.httpStatus = info.errorCode();
+    load.errorPage = info.isErrorPage();
+    switch (info.status()) {
+    case QWebEngineLoadingInfo::LoadStartedStatus:
+        load.state = PageLoad::State::Loading;
+        break;
+    case QWebEngineLoadingInfo::LoadStoppedStatus:
+        load.state = PageLoad::State::Stopped;
+        break;
+    case QWebEngineLoadingInfo::LoadSucceededStatus:
+        load.state = PageLoad::State::Succeeded;
+        break;
+    case QWebEngineLoadingInfo::LoadFailedStatus:
+        load.state = PageLoad::State::Failed;
+        load.errorText = info.errorString();
+        break;
+    }
+    return load;
+}
+
+// A load that ends shows its result, the engine's error page included. A stopped
+// load counts only when it had become the page: a navigation refused or stopped
+// before its answer leaves the previous document, and that document's load, in place.
+void WebEngineBrowser::recordLoad(const QWebEngineLoadingInfo &info)
+{
+    const PageLoad load = pageLoadOf(info);
+    if (load.state == PageLoad::State::Loading)
+        m_currentLoad = load;
+    else if (load.state != PageLoad::State::Stopped || info.url() == m_page->url())
+        m_documentLoad = load;
+}
+
 void WebEngineBrowser::onLoadingChanged(const QWebEngineLoadingInfo &info)
 {
+    recordLoad(info);
     if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
         m_loading = true;
         m_navigationPending = false;

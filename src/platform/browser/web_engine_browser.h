@@ -43,6 +43,7 @@ public:
     bool busy() const override;
     int readyState() const override;
     bool hasDocument() const override;
+    PageLoad lastLoad() const override;
     std::optional<QString> documentHtml() override;
 
     int formCount() override;
@@ -62,6 +63,7 @@ private:
     void startNavigation();
     bool acceptNavigation(QWebEnginePage::NavigationType type);
     void onLoadingChanged(const QWebEngineLoadingInfo &info);
+    void recordLoad(const QWebEngineLoadingInfo &info);
     void onUrlChanged(const QUrl &url);
     void updateCommandState();
     std::optional<QVariant> runScript(const QString &source);
@@ -74,6 +76,8 @@ private:
     // The setting in force when the current page started loading.
     DownloadControl m_pageMode = DownloadControl::LoginMode;
     bool m_loading = false;
+    PageLoad m_currentLoad;  // the load under way
+    PageLoad m_documentLoad; // the load that gave the current document
     // A navigation asked for that has not started loading yet.
     bool m_navigationPending = false;
     QDeadlineTimer m_pendingUntil;

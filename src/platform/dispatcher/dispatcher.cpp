@@ -34,14 +34,18 @@ void QtDispatcher::runInMainThread(const std::function<void()> &call)
         call();
         return;
     }
-    Pending pending{&call};
+    Pending pending{&call, {}, false};
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_queue.push_back(&pending);
     }
     wake();
-    std::unique_lock<std::mutex> lock(m_mutex);
-    m_finished.wait(lock, [&pending] { return pending.done; });
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_finished.wait(lock, [&pending] { return pending.done; });
+    }
+    if (pending.error)
+        std::rethrow_exception(pending.error);
 }
 
 void QtDispatcher::wake()
@@ -66,20 +70,19 @@ void QtDispatcher::runPending()
             pending = m_queue.front();
             m_queue.pop_front();
         }
-        // The caller waits whatever happens; a throwing call must not leave it hanging.
-        struct Release {
-            QtDispatcher *self;
-            Pending *pending;
-            ~Release()
-            {
-                {
-                    std::lock_guard<std::mutex> lock(self->m_mutex);
-                    pending->done = true;
-                }
-                self->m_finished.notify_all();
-            }
-        } release{this, pending};
-        (*pending->call)();
+        // What the call throws belongs to the caller that waits for it.
+        std::exception_ptr error;
+        try {
+            (*pending->call)();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            pending->error = std::move(error); // the caller alone holds it from here on
+            pending->done = true;
+        }
+        m_finished.notify_all();
     }
 }
 

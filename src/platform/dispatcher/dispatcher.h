@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <mutex>
 
@@ -13,6 +14,8 @@ namespace brindle {
 
 // Runs a call in the main thread and blocks the calling thread until it has run.
 // Workers reach the browser, the windows and every progress update only through it.
+// An exception the call throws is thrown again in the calling thread, never into the
+// main thread's event loop.
 class Dispatcher {
 public:
     virtual ~Dispatcher() = default;
@@ -43,6 +46,7 @@ public:
 private:
     struct Pending {
         const std::function<void()> *call;
+        std::exception_ptr error; // what the call threw, for the waiting caller
         bool done = false;
     };
 

@@ -1,8 +1,8 @@
 #include "platform/viewer/viewer_link.h"
 
-#include "common/log.h"
-
 #include "common/app_folders.h"
+#include "common/exception_text.h"
+#include "common/log.h"
 #include "common/pacing.h"
 #include "platform/processes/processes.h"
 
@@ -146,9 +146,9 @@ void ViewerLink::sendToViewer(const QString &text)
         }
         if (socket)
             deliver(*socket, viewerMessage(text));
-    } catch (const std::exception &e) {
+    } catch (...) {
         // The viewer is an aid; it never disturbs a download.
-        log(QStringLiteral("The picture viewer could not be reached: ") + QString::fromLocal8Bit(e.what()));
+        log(QStringLiteral("Could not show the picture in the viewer: ") + exceptionText(std::current_exception()));
     }
 }
 

@@ -1,12 +1,11 @@
 #include "site/retrieval/page_retrieval.h"
 
+#include "common/exception_text.h"
 #include "common/log.h"
 #include "common/pacing.h"
 #include "common/secret_text.h"
 #include "common/text_utils.h"
 #include "site/retrieval/event_wait.h"
-
-#include <QDeadlineTimer>
 
 namespace brindle {
 
@@ -20,6 +19,28 @@ const Pacing &p()
 // The most often a navigation is repeated when the browser stays on the old address.
 constexpr int kMaxRetries = 5;
 
+QString seconds(Pacing::ms duration)
+{
+    return QString::number(double(duration.count()) / 1000.0) + QStringLiteral(" s");
+}
+
+// A page size as "32 MB" or "20 KB" (characters of the page's text, which are its
+// bytes for the service's plain pages).
+QString sizeText(qsizetype characters)
+{
+    constexpr qsizetype kb = 1024;
+    if (characters >= kb * kb && characters % (kb * kb) == 0)
+        return QString::number(characters / (kb * kb)) + QStringLiteral(" MB");
+    if (characters >= kb && characters % kb == 0)
+        return QString::number(characters / kb) + QStringLiteral(" KB");
+    return QString::number(characters) + QStringLiteral(" characters");
+}
+
+bool isSuccessStatus(int status)
+{
+    return status >= 200 && status <= 299;
+}
+
 } // namespace
 
 PageRetrieval::PageRetrieval(Browser &browser)
@@ -27,30 +48,27 @@ PageRetrieval::PageRetrieval(Browser &browser)
 {
     m_completeConnection = QObject::connect(&m_browser, &Browser::documentComplete, &m_browser,
                                             [this] { m_documentComplete = true; });
+    m_beginConnection = QObject::connect(&m_browser, &Browser::downloadBegin, &m_browser,
+                                         [this] { m_loadStarted = true; });
 }
 
 PageRetrieval::~PageRetrieval()
 {
     QObject::disconnect(m_completeConnection);
+    QObject::disconnect(m_beginConnection);
 }
 
-// A busy test that fails counts as "not busy", which ends the wait that asked.
 bool PageRetrieval::busy()
 {
-    try {
-        return m_browser.busy();
-    } catch (...) {
-        return false;
-    }
+    return m_browser.busy();
 }
 
-// Every "while busy" wait ends after the page wait limit at the latest, so a page
-// that never finishes loading is read as far as it came instead of hanging the run.
-void PageRetrieval::waitWhileBusy()
+// Every "while busy" wait ends at the page wait limit at the latest, so a page that
+// never finishes loading cannot hang the run.
+void PageRetrieval::waitWhileBusy(const QDeadlineTimer &limit)
 {
-    const QDeadlineTimer limit(p().pageWaitLimit);
     while (busy() && !limit.hasExpired())
-        pollEvents();
+        pollEvents(m_browser);
 }
 
 void PageRetrieval::logReadyState(const QString &text, int times)
@@ -58,6 +76,39 @@ void PageRetrieval::logReadyState(const QString &text, int times)
     if (m_browser.readyState() != Browser::ReadyStateComplete)
         for (int i = 0; i < times; ++i)
             log(text);
+}
+
+void PageRetrieval::navigate(const QString &address)
+{
+    m_documentComplete = false;
+    m_loadStarted = false;
+    m_browser.navigate(address);
+}
+
+bool PageRetrieval::fail(const QString &reason)
+{
+    m_lastError = reason;
+    log(reason);
+    return false;
+}
+
+QString PageRetrieval::pageProblem() const
+{
+    const PageLoad load = m_browser.lastLoad();
+    const QString where = load.url.isEmpty() ? m_browser.locationUrl() : load.url;
+    if (m_browser.busy() || load.state == PageLoad::State::Loading)
+        return QStringLiteral("page still loading after %1: %2").arg(seconds(p().pageWaitLimit), where);
+    if (load.state == PageLoad::State::None)
+        return QStringLiteral("no page loaded");
+    if (load.httpStatus != 0 && !isSuccessStatus(load.httpStatus))
+        return QStringLiteral("HTTP %1 for %2").arg(load.httpStatus).arg(where);
+    if (load.errorPage)
+        return QStringLiteral("the browser's error page for %1 (%2)").arg(where, load.errorText);
+    if (load.state == PageLoad::State::Failed)
+        return QStringLiteral("load failed for %1 (%2)").arg(where, load.errorText);
+    if (load.state == PageLoad::State::Stopped)
+        return QStringLiteral("load stopped before the end: %1").arg(where);
+    return {};
 }
 
 bool PageRetrieval::openUrl(const QString &address, QStringList &lines)
@@ -68,22 +119,23 @@ bool PageRetrieval::openUrl(const QString &address, QStringList &lines)
     const bool same = sameText(target, old);
 
     lines.clear();
+    m_lastError.clear();
     m_documentComplete = false;
     log(QStringLiteral("Entering Delay -1"));
     delay(p().openUrlDelay);
     log(QStringLiteral("Exiting Delay -1"));
 
     m_browser.stop();
-    m_browser.navigate(target);
-    if (!waitForFirstDocument(target, old, same)) {
+    navigate(target);
+    const QDeadlineTimer limit(p().pageWaitLimit);
+    if (!waitForFirstDocument(target, old, same, limit)) {
         log(QStringLiteral("Tries Exceeded..."));
-        lines.clear();
-        return false;
+        return fail(QStringLiteral("the browser stayed on %1 instead of loading %2").arg(old, target));
     }
 
     log(QStringLiteral("Before READYSTATE_COMPLETE"));
     logReadyState(QStringLiteral("Ready State is still not in ready state"), 1);
-    waitWhileBusy();
+    waitWhileBusy(limit);
 
     const QString lastRetry = QStringLiteral("In Last Retry Ready State is still not in ready state");
     const bool notReady = m_browser.readyState() != Browser::ReadyStateComplete;
@@ -92,21 +144,26 @@ bool PageRetrieval::openUrl(const QString &address, QStringList &lines)
         log(lastRetry);
     if (stillBusy)
         log(lastRetry);
+    // A page cut short by the limit is no page: what has arrived is not read.
+    const QString problem = pageProblem();
     if (notReady || stillBusy)
         m_browser.stop();
-
-    readDocument(lines);
-    return true;
+    if (!problem.isEmpty())
+        return fail(problem);
+    if (!m_loadStarted)
+        return fail(QStringLiteral("no page loaded for ") + target);
+    return readDocument(lines);
 }
 
-// Waits until the document is complete, the browser rests on a new address, or the
-// browser has refused every try to leave the old one (false).
-bool PageRetrieval::waitForFirstDocument(const QString &address, const QString &old, bool same)
+// Waits until the document is complete, the browser rests on a new address, the
+// limit has passed, or the browser has refused every try to leave the old address
+// (false).
+bool PageRetrieval::waitForFirstDocument(const QString &address, const QString &old, bool same,
+                                         const QDeadlineTimer &limit)
 {
-    const QDeadlineTimer limit(p().pageWaitLimit);
     int tries = 0;
     for (;;) {
-        pollEvents();
+        pollEvents(m_browser);
         if (m_documentComplete)
             return true;
         if (busy()) {
@@ -120,8 +177,7 @@ bool PageRetrieval::waitForFirstDocument(const QString &address, const QString &
             return false;
         delay(p().openUrlDelay);
         m_browser.stop();
-        m_documentComplete = false;
-        m_browser.navigate(address);
+        navigate(address);
         ++tries;
     }
 }
@@ -129,6 +185,7 @@ bool PageRetrieval::waitForFirstDocument(const QString &address, const QString &
 bool PageRetrieval::clickAndWait(const QString &elementName, const QString &caption, QStringList &lines)
 {
     lines.clear();
+    m_lastError.clear();
     m_documentComplete = false;
     m_browser.stop();
 
@@ -137,7 +194,7 @@ bool PageRetrieval::clickAndWait(const QString &elementName, const QString &capt
 
     const QDeadlineTimer limit(p().pageWaitLimit);
     while (!limit.hasExpired()) {
-        pollEvents();
+        pollEvents(m_browser);
         if (m_documentComplete)
             break;
         try {
@@ -147,13 +204,14 @@ bool PageRetrieval::clickAndWait(const QString &elementName, const QString &capt
             }
         } catch (...) {
             log(QStringLiteral("Inside Loop - After Button Click"));
+            log(exceptionText(std::current_exception()));
         }
     }
 
     log(QStringLiteral("After step -1 "));
     delay(p().clickSettle);
     log(QStringLiteral("After step -2 "));
-    waitWhileBusy();
+    waitWhileBusy(QDeadlineTimer(p().pageWaitLimit));
     delay(p().clickSettle);
 
     log(QStringLiteral("Before READYSTATE_COMPLETE"));
@@ -170,15 +228,15 @@ bool PageRetrieval::clickAndWait(const QString &elementName, const QString &capt
         log(QStringLiteral("After step -5 "));
         const QDeadlineTimer settle(p().pageWaitLimit);
         while (!m_documentComplete && busy() && !settle.hasExpired())
-            pollEvents();
+            pollEvents(m_browser);
     }
 
     log(QStringLiteral("After step -6 "));
     delay(p().clickSettle);
     log(QStringLiteral("After step -7 "));
-    waitWhileBusy();
+    waitWhileBusy(QDeadlineTimer(p().pageWaitLimit));
 
-    readDocument(lines);
+    readFinalDocument(lines);
     log(QStringLiteral("After step -9 "));
     return clicked;
 }
@@ -198,6 +256,8 @@ bool PageRetrieval::clickFormButton(const QString &elementName, const QString &c
                 return m_browser.clickElement(e.form, e.index);
         }
     } catch (...) {
+        log(QStringLiteral("Could not work the forms of %1: %2")
+                .arg(m_browser.locationUrl(), exceptionText(std::current_exception())));
     }
     return false;
 }
@@ -205,14 +265,14 @@ bool PageRetrieval::clickFormButton(const QString &elementName, const QString &c
 bool PageRetrieval::navigateAndRead(const QString &address, QStringList &lines)
 {
     lines.clear();
-    m_documentComplete = false;
+    m_lastError.clear();
     m_browser.stop();
-    m_browser.navigate(address);
+    navigate(address);
 
     const QDeadlineTimer limit(p().pageWaitLimit);
     int tries = 0;
     for (;;) {
-        pollEvents();
+        pollEvents(m_browser);
         if (m_documentComplete)
             break;
         if (busy()) {
@@ -224,30 +284,45 @@ bool PageRetrieval::navigateAndRead(const QString &address, QStringList &lines)
             break;
         if (tries > kMaxRetries) {
             log(QStringLiteral("Tries Exceeded..."));
-            return false;
+            return fail(QStringLiteral("the browser did not load ") + address);
         }
         ++tries;
         m_browser.stop();
-        m_documentComplete = false;
-        m_browser.navigate(address);
+        navigate(address);
     }
 
     delay(p().clickSettle);
-    waitWhileBusy();
-    readDocument(lines);
+    waitWhileBusy(QDeadlineTimer(p().pageWaitLimit));
+    readFinalDocument(lines);
     return true;
 }
 
-void PageRetrieval::readDocument(QStringList &lines)
+// The last read of a click or a login navigation: the page is read as the login
+// expects, and why it does not count as loaded is kept for lastError().
+void PageRetrieval::readFinalDocument(QStringList &lines)
 {
+    const QString problem = pageProblem();
+    m_lastError.clear();
+    if (readDocument(lines) && !problem.isEmpty())
+        m_lastError = problem;
+}
+
+bool PageRetrieval::readDocument(QStringList &lines)
+{
+    const QString where = m_browser.locationUrl();
     try {
         m_browser.stop();
         if (!m_browser.hasDocument())
-            return;
+            return false;
         const std::optional<QString> html = m_browser.documentHtml();
-        if (html)
-            lines = splitLines(*html);
+        if (!html)
+            return fail(QStringLiteral("page could not be read in time: ") + where);
+        if (html->size() > m_pageSizeLimit)
+            return fail(QStringLiteral("page larger than %1: %2").arg(sizeText(m_pageSizeLimit), where));
+        lines = splitLines(*html);
+        return true;
     } catch (...) {
+        return fail(QStringLiteral("page could not be read: %1 (%2)").arg(where, exceptionText(std::current_exception())));
     }
 }
 
@@ -274,7 +349,7 @@ PageRetrieval::LoginCheckResult PageRetrieval::runLoginCheck(const QStringList &
         if (m_loginCheck)
             result = m_loginCheck(page);
     } catch (...) {
-        log(QStringLiteral("The login check failed with an unexpected error"));
+        log(QStringLiteral("Login check failed: ") + exceptionText(std::current_exception()));
         result = LoginCheckResult::Failed;
     }
     browseMode();

@@ -2,6 +2,7 @@
 
 #include "platform/browser/browser.h"
 
+#include <QDeadlineTimer>
 #include <QMetaObject>
 #include <QString>
 #include <QStringList>
@@ -14,6 +15,9 @@ namespace brindle {
 // the waits keep processing events, so other main-thread work may run meanwhile.
 class PageRetrieval {
 public:
+    // The most text a page may hold in memory, in characters (a page is not a file).
+    static constexpr qsizetype kDefaultPageSizeLimit = 32 * 1024 * 1024;
+
     explicit PageRetrieval(Browser &browser);
     ~PageRetrieval();
     PageRetrieval(const PageRetrieval &) = delete;
@@ -21,20 +25,33 @@ public:
 
     Browser &browser() { return m_browser; }
 
-    // Loads the address and copies the document into lines. False (and no lines)
-    // only when the browser never leaves the previous address.
+    // Loads the address and copies the document into lines. True only for a page that
+    // really loaded: the final answer was 2xx, the load neither failed nor was cut, the
+    // engine shows no error page of its own, it finished within the page wait limit and
+    // fits the size limit. Otherwise false, no lines, and lastError() says why.
     bool openUrl(const QString &address, QStringList &lines);
     // Clicks the form element found by caption or name, lets the result load and
-    // copies it into lines. Returns whether an element was clicked.
+    // copies it into lines. Returns whether an element was clicked; whether the page
+    // that followed loaded is pageProblem()'s to say.
     bool clickAndWait(const QString &elementName, const QString &caption, QStringList &lines);
     // Clicks the first form element whose value is the caption or whose name is the
     // name (trimmed, without regard to case; the caption test first).
     bool clickFormButton(const QString &elementName, const QString &caption);
     // The navigation the login uses: load, settle, read.
     bool navigateAndRead(const QString &address, QStringList &lines);
-    // Copies the current document's HTML into lines; leaves them alone when there is
-    // no document or it cannot be read.
-    void readDocument(QStringList &lines);
+    // Copies the current document's HTML into lines; leaves them alone (and returns
+    // false) when there is no document, it cannot be read or it is past the size limit.
+    bool readDocument(QStringList &lines);
+
+    // Why the page the browser shows now does not count as loaded ("HTTP 404 for
+    // <address>", "page still loading after 120 s: <address>"); empty when it does.
+    QString pageProblem() const;
+    // Why the last openUrl failed, or the last problem of a page read; empty after a
+    // success.
+    QString lastError() const { return m_lastError; }
+
+    void setPageSizeLimit(qsizetype characters) { m_pageSizeLimit = characters; }
+    qsizetype pageSizeLimit() const { return m_pageSizeLimit; }
 
     void loginMode();
     void browseMode();
@@ -53,19 +70,24 @@ public:
     // when the check fails. An exception of the check is logged and counts as Failed.
     LoginCheckResult runLoginCheck(const QStringList &page);
 
-    // Set by the browser when a document has loaded completely; the page loops clear it.
-    bool documentComplete() const { return m_documentComplete; }
-    void clearDocumentComplete() { m_documentComplete = false; }
-
 private:
     bool busy();
-    bool waitForFirstDocument(const QString &address, const QString &old, bool same);
-    void waitWhileBusy();
+    bool waitForFirstDocument(const QString &address, const QString &old, bool same, const QDeadlineTimer &limit);
+    void waitWhileBusy(const QDeadlineTimer &limit);
     void logReadyState(const QString &text, int times);
+    void navigate(const QString &address);
+    void readFinalDocument(QStringList &lines);
+    // Records why a page failed, writes it to the log; returns false for the caller.
+    bool fail(const QString &reason);
 
     Browser &m_browser;
     QMetaObject::Connection m_completeConnection;
+    QMetaObject::Connection m_beginConnection;
     bool m_documentComplete = false;
+    // A load began after the last navigation asked for (a refused one starts none).
+    bool m_loadStarted = false;
+    qsizetype m_pageSizeLimit = kDefaultPageSizeLimit;
+    QString m_lastError;
     LoginCheck m_loginCheck;
 };
 

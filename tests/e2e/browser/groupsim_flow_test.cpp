@@ -7,6 +7,7 @@
 #include "site/retrieval/browser_page_access.h"
 #include "site/retrieval/page_retrieval.h"
 #include "support/groupsim_process.h"
+#include "support/proxy_http_client.h"
 #include "support/test_env.h"
 
 #include <QFileInfo>
@@ -91,7 +92,7 @@ protected:
     WebEngineBrowser m_browser{QString()};
     PageRetrieval m_retrieval{m_browser};
     QtDispatcher m_dispatcher;
-    BrowserPageAccess m_access{m_retrieval, m_dispatcher};
+    BrowserPageAccess m_access{m_retrieval, m_dispatcher, ServiceScope::forSection(Section::Messages)};
     int m_logins = 0;
 };
 
@@ -159,4 +160,60 @@ TEST_F(GroupsimFlowTest, WorkerSignsInPassesTheAdultPageFollowsTheRegionAndDownl
     EXPECT_TRUE(fileSaved);
     EXPECT_EQ(QFileInfo(target).size(), 20 * 1024);
     EXPECT_EQ(m_browser.currentDownloadControl(), DownloadControl::BrowseMode);
+}
+
+// Pages that did not really load, or did not load from the service, are failed fetches
+// with their reason and no lines; the good page after them is accepted.
+TEST_F(GroupsimFlowTest, FailedLoadsAreFailedFetchesWithTheirReason)
+{
+    ProxyHttpClient control(sim->proxyUrl().toStdString());
+    const auto addFault = [&](const std::string &rule) {
+        return control.send("POST", "http://groupsim.control/faults", rule, "application/json").status;
+    };
+    const QString list = QStringLiteral("http://uk.groups.yahoo.com/group/SimGroup1/messages/");
+    const struct Case {
+        QString address;
+        std::string fault;   // the rule that makes it fail (none: no rule)
+        QString reason;      // lastError()
+        int waitLimitMs = 0; // a smaller page wait limit for this fetch
+    } cases[] = {
+        {"http://groups.yahoo.com/t/403", R"({"match":"groups.yahoo.com/t/403","status":403})",
+         "HTTP 403 for http://groups.yahoo.com/t/403"},
+        {"http://groups.yahoo.com/t/404", R"({"match":"groups.yahoo.com/t/404","status":404})",
+         "HTTP 404 for http://groups.yahoo.com/t/404"},
+        {"http://groups.yahoo.com/t/500", R"({"match":"groups.yahoo.com/t/500","status":500})",
+         "HTTP 500 for http://groups.yahoo.com/t/500"},
+        {list + "1", R"({"match":"uk.groups.yahoo.com/group/SimGroup1/messages/1","cutAfter":500})",
+         "load failed for " + list + "1 (net::ERR_CONTENT_LENGTH_MISMATCH)"},
+        {list + "2", R"({"match":"uk.groups.yahoo.com/group/SimGroup1/messages/2","redirect":"http://www.example.com/x"})",
+         "left the service: http://www.example.com/x"},
+        {list + "3", R"({"match":"uk.groups.yahoo.com/group/SimGroup1/messages/3","redirect":"file:///etc/hostname"})",
+         "the browser's error page for " + list + "3 (net::ERR_UNSAFE_REDIRECT)"},
+        // groupsim opens no tunnel for https, so the engine shows its own error page.
+        {"https://login.yahoo.com/", "", "the browser's error page for https://login.yahoo.com/ "
+                                         "(net::ERR_TUNNEL_CONNECTION_FAILED)"},
+        {list + "4", R"({"match":"uk.groups.yahoo.com/group/SimGroup1/messages/4","delayMs":3000})",
+         "page still loading after 0.4 s: " + list + "4", 400},
+    };
+    LogCapture log;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.address.toStdString());
+        if (!c.fault.empty()) {
+            ASSERT_EQ(addFault(c.fault), 200);
+        }
+        if (c.waitLimitMs)
+            currentPacing().pageWaitLimit = std::chrono::milliseconds(c.waitLimitMs);
+        QStringList lines{QStringLiteral("stale")};
+        EXPECT_FALSE(m_access.fetchPageSync(c.address, lines));
+        currentPacing().pageWaitLimit = Pacing().pageWaitLimit;
+        EXPECT_TRUE(lines.isEmpty());
+        EXPECT_EQ(m_access.lastError(), c.reason);
+        EXPECT_EQ(log.count(m_access.lastError()), 1);
+    }
+    EXPECT_EQ(m_logins, 0);
+
+    QStringList lines;
+    EXPECT_TRUE(m_access.fetchPageSync(list + QStringLiteral("5"), lines)) << m_access.lastError().toStdString();
+    EXPECT_EQ(m_access.lastError(), QString());
+    EXPECT_TRUE(joined(lines).contains(QLatin1String("/group/SimGroup1/message/")));
 }

@@ -120,15 +120,30 @@ TEST_F(PageRetrievalE2eTest, PageWithoutAFormMakesTheClickFalse)
     EXPECT_TRUE(has(lines, "nothing to click"));
 }
 
-TEST_F(PageRetrievalE2eTest, DocumentThatNeverCompletesIsStoppedAndReadAfterTheWaitLimit)
+// What has arrived of a page that is still loading at the limit is no page.
+TEST_F(PageRetrievalE2eTest, DocumentThatNeverCompletesIsStoppedAndIsAFailedLoad)
 {
     QStringList lines;
     ASSERT_TRUE(open(QStringLiteral("/page?n=3"), lines));
     currentPacing().pageWaitLimit = std::chrono::milliseconds(400);
-    EXPECT_TRUE(open(QStringLiteral("/slow?ms=2500"), lines));
+    EXPECT_FALSE(open(QStringLiteral("/slow?ms=2500"), lines));
     EXPECT_EQ(m_log.count(QStringLiteral("In Last Retry Ready State is still not in ready state")), 2);
     EXPECT_FALSE(m_browser.busy());
-    EXPECT_TRUE(has(lines, "query n=3"));
+    EXPECT_TRUE(lines.isEmpty());
+    const QString reason = QStringLiteral("page still loading after 0.4 s: ") + m_site.url(QStringLiteral("/slow?ms=2500"));
+    EXPECT_EQ(m_retrieval.lastError(), reason);
+    EXPECT_EQ(m_log.count(reason), 1);
+}
+
+TEST_F(PageRetrievalE2eTest, PageLargerThanTheLimitIsAFailedLoad)
+{
+    QStringList lines;
+    m_retrieval.setPageSizeLimit(20 * 1024);
+    EXPECT_FALSE(open(QStringLiteral("/big?kb=100"), lines));
+    EXPECT_TRUE(lines.isEmpty());
+    EXPECT_EQ(m_retrieval.lastError(),
+              QStringLiteral("page larger than 20 KB: ") + m_site.url(QStringLiteral("/big?kb=100")));
+    EXPECT_TRUE(open(QStringLiteral("/big?kb=10"), lines));
 }
 
 TEST_F(PageRetrievalE2eTest, RefreshMetaTagIsFollowedAfterALoginOnly)
@@ -146,7 +161,7 @@ TEST_F(PageRetrievalE2eTest, RefreshMetaTagIsFollowedAfterALoginOnly)
 TEST_F(PageRetrievalE2eTest, WorkerFetchesPagesWhileTheMainThreadKeepsProcessingEvents)
 {
     QtDispatcher dispatcher;
-    BrowserPageAccess access(m_retrieval, dispatcher);
+    BrowserPageAccess access(m_retrieval, dispatcher, ServiceScope::ofHosts({QStringLiteral("127.0.0.1")}));
     QList<DownloadControl> modesDuringCheck;
     m_retrieval.setLoginCheck([&](const QStringList &) {
         modesDuringCheck.append(m_browser.currentDownloadControl());

@@ -11,12 +11,14 @@
 
 namespace brindle::test {
 
-// Serves canned pages by address; records every request.
+// Serves canned pages by address; records every request. An address listed in
+// `failures` fails with that reason, as a page that did not really load does
+// ("HTTP 500 for ...", "left the service: ..."): no lines, lastError() says why.
 class FakePageAccess : public PageAccess {
 public:
     QMap<QString, QString> pages;        // address -> HTML
     QMap<QString, QString> redirects;    // address -> address the browser ends on
-    QMap<QString, QString> failures;     // address -> why its load fails (a status, a cut transfer...)
+    QMap<QString, QString> failures;     // address -> why its load fails
     QStringList requests;
     QStringList clicks;
     bool clickResult = true;
@@ -28,13 +30,17 @@ public:
         if (onFetch)
             onFetch(address);
         lines.clear();
+        m_error.clear();
         m_location = redirects.value(address, address);
-        m_lastError = failures.value(address);
-        const auto page = pages.constFind(address);
-        if (page == pages.constEnd() && m_lastError.isEmpty())
-            m_lastError = QStringLiteral("no page at ") + address;
-        if (!m_lastError.isEmpty())
+        if (failures.contains(address)) {
+            m_error = failures.value(address);
             return false;
+        }
+        const auto page = pages.constFind(address);
+        if (page == pages.constEnd()) {
+            m_error = QStringLiteral("no page at ") + address;
+            return false;
+        }
         lines = page->split(QLatin1Char('\n'));
         return true;
     }
@@ -43,15 +49,16 @@ public:
     {
         clicks.append(elementName + QLatin1Char('|') + caption);
         lines.clear();
+        m_error = clickResult ? QString() : QStringLiteral("nothing to click: %1|%2").arg(elementName, caption);
         return clickResult;
     }
 
     QString locationUrl() override { return m_location; }
-    QString lastError() const override { return m_lastError; }
+    QString lastError() const override { return m_error; }
 
 private:
     QString m_location;
-    QString m_lastError;
+    QString m_error;
 };
 
 // Records the progress events as readable lines.

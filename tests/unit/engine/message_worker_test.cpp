@@ -474,6 +474,25 @@ TEST_F(MessageWorkerTest, SavedCountsEachFileOnce)
         << m_progress.events.join("\n").toStdString();
 }
 
+// Whatever made the load fail, the stored copy stays and the group ends with Error.
+TEST_F(MessageWorkerTest, APageThatDidNotReallyLoadNeverReplacesAStoredMessage)
+{
+    addGroup(m_pages, "kept", chain(1, 3));
+    ASSERT_EQ(runGroups({"kept"}), DownloadStatus::Completed);
+    const QString second = m_root.path() + "/Messages/kept/0000002.html";
+    const QByteArray stored = read(second);
+    const QString page = messageAddress("kept", 2, false);
+    for (const QString &reason : QStringList{"HTTP 500 for " + page, "left the service: http://www.example.com/x",
+                                  "page still loading after 120 s: " + page}) {
+        SCOPED_TRACE(reason.toStdString());
+        m_pages.failures[page] = reason;
+        m_progress = RecordingProgress();
+        EXPECT_EQ(runGroups({"kept"}), DownloadStatus::Error);
+        EXPECT_EQ(m_pages.lastError(), reason);
+        EXPECT_EQ(read(second), stored);
+    }
+}
+
 TEST_F(MessageWorkerTest, GrabsGroupNamesAndAddresses)
 {
     m_options.grabOtherGroups = true;

@@ -418,6 +418,32 @@ TEST_F(GroupsimPages, FaultsChangeTheAnswers)
     EXPECT_EQ(control("POST", "/faults", R"({"match":"*","colour":1})").status, 400);
 }
 
+TEST_F(GroupsimPages, RedirectFaultsLeadOutOfTheServiceAndTheTargetHostAnswers)
+{
+    auto addFaults = [&](const std::string &json) {
+        return m_service.serve(request("http://groupsim.control/faults", {}, "POST", json)).response.status;
+    };
+    EXPECT_EQ(get("http://www.example.com/x").status, 502) << "unknown hosts stay unanswered";
+    ASSERT_EQ(addFaults(R"([{"match":"*/message/1","redirect":"http://www.example.com/x","times":1},
+        {"match":"*/message/2","redirect":"file:///etc/hostname","status":301}])"), 200);
+
+    const SimResponse away = get("http://groups.yahoo.com/group/Sample/message/1");
+    EXPECT_EQ(away.status, 302);
+    EXPECT_EQ(headerOf(away, "Location"), "http://www.example.com/x");
+    const SimResponse landed = get("http://www.example.com/x");
+    EXPECT_EQ(landed.status, 200);
+    EXPECT_NE(landed.body.find("Elsewhere"), std::string::npos);
+    EXPECT_EQ(get("http://www.example.com/x").status, 200) << "the host stays answered when the rule is spent";
+    EXPECT_EQ(get("http://groups.yahoo.com/group/Sample/message/1").status, 200);
+
+    const SimResponse local = get("http://groups.yahoo.com/group/Sample/message/2");
+    EXPECT_EQ(local.status, 301);
+    EXPECT_EQ(headerOf(local, "Location"), "file:///etc/hostname");
+
+    EXPECT_EQ(addFaults(R"({"match":"*","redirect":"http://a.example/","status":404})"), 400);
+    EXPECT_EQ(addFaults(R"({"match":"*","redirect":""})"), 400);
+}
+
 TEST_F(GroupsimPages, UnknownGroupsHostsAndPages)
 {
     const SimResponse noGroup = get("http://groups.yahoo.com/group/nosuchgroup/");

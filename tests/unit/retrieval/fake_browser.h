@@ -11,10 +11,13 @@ namespace brindle::test {
 
 // A browser that "loads" pages from a table at once. An address missing from the
 // table is refused: the browser stays where it is. An address starting with "boom"
-// makes Navigate throw.
+// makes Navigate throw. A page's load ends as `loads` says (by default it succeeds
+// with 200); `redirects` moves a load to another address of the table.
 class FakeBrowser final : public Browser {
 public:
     QHash<QString, QString> pages;
+    QHash<QString, PageLoad> loads;
+    QHash<QString, QString> redirects;
     QList<FormElement> elements;
     int forms = 0;
     bool throwOnForms = false;
@@ -26,10 +29,17 @@ public:
         navigations.append(address);
         if (address.startsWith(QLatin1String("boom")))
             throw std::runtime_error("navigation failed");
-        if (!pages.contains(address))
+        const QString landed = redirects.value(address, address);
+        if (!pages.contains(landed))
             return;
-        m_location = address;
-        QTimer::singleShot(0, this, [this] { emit documentComplete(m_location); });
+        m_location = landed;
+        m_load = PageLoad{PageLoad::State::Loading, 0, false, {}, landed};
+        QTimer::singleShot(0, this, [this] {
+            emit downloadBegin();
+            m_load = loads.value(m_location, PageLoad{PageLoad::State::Succeeded, 200, false, {}, m_location});
+            m_load.url = m_location;
+            emit documentComplete(m_location);
+        });
     }
     void stop() override {}
     void goBack() override {}
@@ -41,6 +51,7 @@ public:
     bool busy() const override { return false; }
     int readyState() const override { return hasDocument() ? ReadyStateComplete : ReadyStateUninitialized; }
     bool hasDocument() const override { return !m_location.isEmpty(); }
+    PageLoad lastLoad() const override { return m_load; }
     std::optional<QString> documentHtml() override
     {
         if (!hasDocument())
@@ -76,6 +87,7 @@ public:
 
 private:
     QString m_location;
+    PageLoad m_load;
     DownloadControl m_mode = DownloadControl::LoginMode;
 };
 

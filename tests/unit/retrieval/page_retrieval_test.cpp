@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <atomic>
 #include <stdexcept>
@@ -64,16 +65,117 @@ TEST_F(RetrievalTest, RefusedNavigationIsTriedSevenTimesThenGivesUpWithoutLines)
     EXPECT_EQ(m_log.count(QStringLiteral("Tries Exceeded...")), 1);
 }
 
-TEST_F(RetrievalTest, RefusedNavigationToTheShownAddressIsNotRetried)
+// The browser still shows the page, but nothing was loaded for this request: the old
+// copy is not handed out as a fresh one.
+TEST_F(RetrievalTest, RefusedNavigationToTheShownAddressIsNotRetriedAndGivesNoPage)
 {
     QStringList lines;
     ASSERT_TRUE(m_retrieval.openUrl(QStringLiteral("http://a/"), lines));
     m_browser.pages.remove(QStringLiteral("http://a/"));
     m_browser.navigations.clear();
 
-    EXPECT_TRUE(m_retrieval.openUrl(QStringLiteral("HTTP://A/"), lines));
+    EXPECT_FALSE(m_retrieval.openUrl(QStringLiteral("HTTP://A/"), lines));
+    EXPECT_TRUE(lines.isEmpty());
+    EXPECT_EQ(m_retrieval.lastError(), QStringLiteral("no page loaded for HTTP://A/"));
     EXPECT_EQ(m_browser.navigations.size(), 1);
     EXPECT_EQ(m_log.count(QStringLiteral("Tries Exceeded...")), 0);
+}
+
+TEST_F(RetrievalTest, PageIsAcceptedOnlyWhenItReallyLoadedFromTheRunsHosts)
+{
+    InlineDispatcher dispatcher;
+    BrowserPageAccess access(m_retrieval, dispatcher, ServiceScope::ofHosts({"a", "b"}));
+    int loginChecks = 0;
+    m_retrieval.setLoginCheck([&](const QStringList &) {
+        ++loginChecks;
+        return PageRetrieval::LoginCheckResult::NotAsked;
+    });
+    const QString page = QStringLiteral("<p>some page</p>");
+    using State = PageLoad::State;
+    const struct Case {
+        const char *address;
+        const char *landsOn; // after the service's redirects
+        PageLoad load;
+        const char *reason;  // empty: accepted
+        bool loginCheck;
+    } cases[] = {
+        {"http://a/ok", "http://a/ok", {State::Succeeded, 200, false, {}, {}}, "", true},
+        {"http://a/plain", "http://a/plain", {State::Succeeded, 0, false, {}, {}}, "", true},
+        {"http://a/gone", "http://a/gone", {State::Failed, 404, false, {}, {}}, "HTTP 404 for http://a/gone", true},
+        {"http://a/no", "http://a/no", {State::Succeeded, 403, false, {}, {}}, "HTTP 403 for http://a/no", true},
+        {"http://a/err", "http://a/err", {State::Failed, 500, false, {}, {}}, "HTTP 500 for http://a/err", true},
+        {"http://a/cut", "http://a/cut", {State::Failed, 0, false, "net::ERR_CONTENT_LENGTH_MISMATCH", {}},
+         "load failed for http://a/cut (net::ERR_CONTENT_LENGTH_MISMATCH)", true},
+        {"http://a/own", "http://a/own", {State::Failed, 0, true, "net::ERR_EMPTY_RESPONSE", {}},
+         "the browser's error page for http://a/own (net::ERR_EMPTY_RESPONSE)", true},
+        {"http://a/stopped", "http://a/stopped", {State::Stopped, 0, false, {}, {}},
+         "load stopped before the end: http://a/stopped", true},
+        {"http://a/away", "http://evil.example/x", {State::Succeeded, 200, false, {}, {}},
+         "left the service: http://evil.example/x", false},
+        {"http://a/local", "file:///etc/hostname", {State::Succeeded, 0, false, {}, {}},
+         "left the service: file:///etc/hostname", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.address);
+        const QString address = QString::fromLatin1(c.address);
+        const QString landsOn = QString::fromLatin1(c.landsOn);
+        m_browser.pages.insert(landsOn, page);
+        m_browser.loads.insert(landsOn, c.load);
+        if (address != landsOn)
+            m_browser.redirects.insert(address, landsOn);
+        loginChecks = 0;
+        m_log.clear();
+
+        QStringList lines{QStringLiteral("stale")};
+        const bool accepted = access.fetchPageSync(address, lines);
+        EXPECT_EQ(access.lastError(), QString::fromLatin1(c.reason));
+        if (*c.reason) {
+            EXPECT_FALSE(accepted);
+            EXPECT_TRUE(lines.isEmpty());
+            EXPECT_EQ(m_log.count(QString::fromLatin1(c.reason)), 1) << m_log.join('\n').toStdString();
+        } else {
+            EXPECT_TRUE(accepted);
+            EXPECT_EQ(lines, QStringList{page});
+        }
+        // The password never goes to a sign-in form outside the service.
+        EXPECT_EQ(loginChecks, c.loginCheck ? 1 : 0);
+    }
+}
+
+TEST_F(RetrievalTest, ClickLeadingToAFailedOrForeignPageIsAFailedClick)
+{
+    InlineDispatcher dispatcher;
+    BrowserPageAccess access(m_retrieval, dispatcher, ServiceScope::ofHosts({"a", "b"}));
+    QStringList lines;
+    m_browser.forms = 1;
+    m_browser.elements = {element(0, 0, ".save", "Sign In")};
+    ASSERT_TRUE(access.fetchPageSync(QStringLiteral("http://a/"), lines));
+
+    EXPECT_TRUE(access.clickSync(QStringLiteral(".save"), QString(), lines));
+    EXPECT_EQ(access.lastError(), QString());
+    EXPECT_FALSE(lines.isEmpty());
+
+    EXPECT_FALSE(access.clickSync(QStringLiteral("none"), QStringLiteral("none"), lines));
+    EXPECT_EQ(access.lastError(), QStringLiteral("nothing to click: none|none"));
+    EXPECT_FALSE(lines.isEmpty()) << "the page is read whether or not the click found its element";
+
+    m_browser.pages.insert(QStringLiteral("http://elsewhere/"), QStringLiteral("<p>elsewhere</p>"));
+    m_browser.navigate(QStringLiteral("http://elsewhere/")); // as if the click had led there
+    EXPECT_FALSE(access.clickSync(QStringLiteral(".save"), QString(), lines));
+    EXPECT_EQ(access.lastError(), QStringLiteral("left the service: http://elsewhere/"));
+    EXPECT_TRUE(lines.isEmpty());
+}
+
+TEST_F(RetrievalTest, PageLargerThanTheLimitIsNotRead)
+{
+    m_browser.pages.insert(QStringLiteral("http://a/big"), QString(2000, QLatin1Char('x')));
+    m_retrieval.setPageSizeLimit(1000);
+    QStringList lines;
+    EXPECT_FALSE(m_retrieval.openUrl(QStringLiteral("http://a/big"), lines));
+    EXPECT_TRUE(lines.isEmpty());
+    EXPECT_EQ(m_retrieval.lastError(), QStringLiteral("page larger than 1000 characters: http://a/big"));
+    EXPECT_TRUE(m_retrieval.openUrl(QStringLiteral("http://a/"), lines));
+    EXPECT_EQ(m_retrieval.lastError(), QString());
 }
 
 TEST_F(RetrievalTest, FormClickMatchesCaptionOrNameInDocumentOrder)
@@ -132,7 +234,7 @@ TEST_F(RetrievalTest, ClickAndWaitReadsTheDocumentEvenWhenNothingWasClicked)
 TEST_F(RetrievalTest, FetchPageSyncRunsTheLoginCheckInLoginModeAndReturnsToBrowseMode)
 {
     InlineDispatcher dispatcher;
-    BrowserPageAccess access(m_retrieval, dispatcher);
+    BrowserPageAccess access(m_retrieval, dispatcher, ServiceScope::ofHosts({"a"}));
     QList<DownloadControl> modes;
     m_retrieval.setLoginCheck([&](const QStringList &) {
         modes.append(m_browser.currentDownloadControl());
@@ -147,16 +249,19 @@ TEST_F(RetrievalTest, FetchPageSyncRunsTheLoginCheckInLoginModeAndReturnsToBrows
     EXPECT_EQ(access.locationUrl(), QStringLiteral("http://a/"));
 }
 
-TEST_F(RetrievalTest, FailureInTheMainThreadGivesThePreviousResult)
+TEST_F(RetrievalTest, ThrowingCallIsAFailedFetchWithItsReason)
 {
     InlineDispatcher dispatcher;
-    BrowserPageAccess access(m_retrieval, dispatcher);
+    BrowserPageAccess access(m_retrieval, dispatcher, ServiceScope::ofHosts({"a", "b"}));
     QStringList lines;
 
     ASSERT_TRUE(access.fetchPageSync(QStringLiteral("http://a/"), lines));
-    EXPECT_TRUE(access.fetchPageSync(QStringLiteral("boom://"), lines));
-    ASSERT_FALSE(access.fetchPageSync(QStringLiteral("http://nowhere/"), lines));
     EXPECT_FALSE(access.fetchPageSync(QStringLiteral("boom://"), lines));
+    EXPECT_TRUE(lines.isEmpty());
+    EXPECT_EQ(access.lastError(), QStringLiteral("error while loading boom://: navigation failed"));
+    EXPECT_EQ(m_log.count(access.lastError()), 1);
+    EXPECT_TRUE(access.fetchPageSync(QStringLiteral("http://a/"), lines));
+    EXPECT_EQ(access.lastError(), QString());
 
     // A login check that throws fails the fetch and does not leave LoginMode on.
     m_retrieval.setLoginCheck([](const QStringList &) -> PageRetrieval::LoginCheckResult { throw std::runtime_error("login check failed"); });
@@ -171,7 +276,7 @@ TEST_F(RetrievalTest, FailureInTheMainThreadGivesThePreviousResult)
 TEST_F(RetrievalTest, FetchAfterASignInReadsThePageAgain)
 {
     InlineDispatcher dispatcher;
-    BrowserPageAccess access(m_retrieval, dispatcher);
+    BrowserPageAccess access(m_retrieval, dispatcher, ServiceScope::ofHosts({"g"}));
     m_browser.pages.insert(QStringLiteral("http://g/"), QStringLiteral("<form>passwd</form>"));
     using Result = PageRetrieval::LoginCheckResult;
     QList<Result> answers;
@@ -206,7 +311,7 @@ TEST_F(RetrievalTest, WorkerCallsRunInTheMainThreadWhileTheWorkerWaits)
     GTEST_SKIP() << "cross-thread Qt events are invisible to the thread sanitizer";
 #endif
     QtDispatcher dispatcher;
-    BrowserPageAccess access(m_retrieval, dispatcher);
+    BrowserPageAccess access(m_retrieval, dispatcher, ServiceScope::ofHosts({"a"}));
     const std::thread::id mainThread = std::this_thread::get_id();
     std::thread::id checkedIn;
     m_retrieval.setLoginCheck([&](const QStringList &) {
@@ -234,4 +339,37 @@ TEST_F(RetrievalTest, WorkerCallsRunInTheMainThreadWhileTheWorkerWaits)
     EXPECT_EQ(afterClick.size(), 3);
     EXPECT_EQ(location, QStringLiteral("http://a/"));
     EXPECT_EQ(checkedIn, mainThread);
+}
+
+// The dispatcher hands a call's exception back to the worker that waits for it; the
+// main thread's event loop never sees it and goes on serving calls.
+TEST(QtDispatcherTest, ExceptionOfADispatchedCallReachesTheWaitingWorker)
+{
+    QtDispatcher dispatcher;
+    std::atomic<bool> done{false};
+    std::string caught;
+    bool wrongThread = false;
+    int laterCall = 0;
+    const std::thread::id mainThread = std::this_thread::get_id();
+    std::thread worker([&] {
+        try {
+            dispatcher.runInMainThread([&] {
+                wrongThread = std::this_thread::get_id() != mainThread;
+                throw std::runtime_error("browser gone");
+            });
+        } catch (const std::runtime_error &e) {
+            caught = e.what();
+        }
+        dispatcher.runInMainThread([&] { laterCall = 42; });
+        done = true;
+    });
+    QElapsedTimer timer;
+    timer.start();
+    while (!done && timer.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    worker.join();
+
+    EXPECT_FALSE(wrongThread);
+    EXPECT_EQ(caught, "browser gone");
+    EXPECT_EQ(laterCall, 42);
 }

@@ -82,6 +82,7 @@ public:
     void refreshDefault() override { ++refreshes; }
     int refreshes = 0;
 
+    PageLoad lastLoad() const override { return m_load; }
     QString locationUrl() const override { return m_location; }
     bool busy() const override { return false; }
     int readyState() const override { return hasDocument() ? ReadyStateComplete : ReadyStateUninitialized; }
@@ -197,10 +198,16 @@ private:
     {
         m_location = address;
         m_page = page;
-        QTimer::singleShot(0, this, [this, address] { emit documentComplete(address); });
+        m_load = PageLoad{PageLoad::State::Loading, 0, false, {}, address};
+        QTimer::singleShot(0, this, [this, address] {
+            emit downloadBegin();
+            m_load = PageLoad{PageLoad::State::Succeeded, 200, false, {}, address};
+            emit documentComplete(address);
+        });
     }
 
     QString m_location;
+    PageLoad m_load;
     Page m_page;
     DownloadControl m_mode = DownloadControl::LoginMode;
 };

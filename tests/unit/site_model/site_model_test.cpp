@@ -1,6 +1,7 @@
 #include "common/log.h"
 #include "platform/html/html_page.h"
 #include "site/model/regional_prefixes.h"
+#include "site/model/service_scope.h"
 #include "site/model/site_addresses.h"
 #include "site/model/group_site.h"
 #include "support/fake_page_access.h"
@@ -544,4 +545,47 @@ TEST(SiteModelFiles, ForceFileDirCreatesTheFolders)
     EXPECT_TRUE(GroupSite::forceFileDir(file));
     EXPECT_TRUE(QFileInfo(QFileInfo(file).path()).isDir());
     EXPECT_TRUE(GroupSite::forceFileDir(file)); // already there
+}
+
+TEST(ServiceScopeTest, EachSectionAcceptsItsServiceHostsOnly)
+{
+    using S = Section;
+    const struct Case {
+        const char *address;
+        QList<Section> acceptedBy;
+    } cases[] = {
+        {"http://groups.yahoo.com/group/foo/message/1", {S::Messages, S::Files, S::Photos, S::Attachments}},
+        {"HTTP://Groups.Yahoo.COM/group/foo/", {S::Messages, S::Files, S::Photos, S::Attachments}},
+        {"http://uk.groups.yahoo.com/group/foo/messages", {S::Messages, S::Files, S::Photos, S::Attachments}},
+        {"http://espanol.groups.yahoo.com/group/foo/", {S::Messages, S::Files, S::Photos, S::Attachments}},
+        {"http://groups.yahoo.com/adultconf?dest=x", {S::Messages, S::Files, S::Photos, S::Attachments}},
+        {"https://groups.yahoo.com/group/foo/", {S::Messages, S::Files, S::Photos, S::Attachments}},
+        {"http://login.yahoo.com/config/login", {S::Messages, S::Files, S::Photos, S::Attachments}},
+        {"https://login.yahoo.com/config/login?.done=x", {S::Messages, S::Files, S::Photos, S::Attachments}},
+        {"http://f1.grp.yahoofs.com/v1/x/foo/a.txt", {S::Files, S::Photos}},
+        {"http://xa.yimg.com/kq/groups/1/a.jpg", {S::Photos, S::Attachments}},
+        {"http://photos.groups.yahoo.com/group/foo/lst", {S::Photos}},
+        {"http://uk.photos.groups.yahoo.com/group/foo/lst", {S::Photos}},
+        {"http://ph.groups.yahoo.com/group/foo/photos", {S::Photos}},
+        {"http://de.ph.groups.yahoo.com/group/foo/photos", {S::Photos}},
+        // Lookalikes, other schemes and hosts of nobody's section.
+        {"http://zz.groups.yahoo.com/group/foo/", {}},
+        {"http://groups.yahoo.com.evil.example/group/foo/", {}},
+        {"http://evilgroups.yahoo.com/group/foo/", {}},
+        {"http://groups.yahoo.com@evil.example/", {}},
+        {"http://uk.login.yahoo.com/", {}},
+        {"http://www.example.com/x", {}},
+        {"ftp://groups.yahoo.com/", {}},
+        {"file:///etc/hostname", {}},
+        {"about:blank", {}},
+        {"", {}},
+    };
+    for (const Case &c : cases) {
+        for (Section section : {S::Messages, S::Files, S::Photos, S::Attachments}) {
+            EXPECT_EQ(ServiceScope::forSection(section).allows(QString::fromLatin1(c.address)),
+                      c.acceptedBy.contains(section))
+                << c.address << " in " << sectionFolderName(section).toStdString();
+        }
+    }
+    EXPECT_TRUE(ServiceScope::ofHosts({"127.0.0.1"}).allows(QStringLiteral("http://127.0.0.1:8080/page")));
 }
