@@ -5,6 +5,7 @@
 #include "groupsim/file_store.h"
 #include "groupsim/html_page.h"
 #include "groupsim/photo_lookup.h"
+#include "groupsim/picture_images.h"
 
 #include <QCryptographicHash>
 #include <QMimeDatabase>
@@ -89,12 +90,12 @@ SimResponse pictureResponse(const SimPhoto &photo, PictureVariant variant)
         return SimResponse::html(errorPage(404, "This photo is no longer available."), 404);
     if (photo.fault == PhotoFault::Forbidden)
         return SimResponse::html(errorPage(403, "You may not see this photo."), 403);
-    const PictureContent content = photoPictureContent(photo, variant);
     SimResponse r;
     r.contentType = mimeTypeOf(photo.file);
-    r.generatedSize = content.size;
-    const std::uint64_t seed = content.seed;
-    r.generator = [seed](std::uint64_t offset, char *out, std::size_t size) { fillFileBytes(seed, offset, out, size); };
+    r.generatedSize = photoPictureContent(photo, variant).size;
+    r.generator = [photo, variant](std::uint64_t offset, char *out, std::size_t size) {
+        fillPictureBytes(photo, variant, offset, out, size);
+    };
     return r;
 }
 
@@ -113,6 +114,12 @@ PictureContent photoPictureContent(const SimPhoto &photo, PictureVariant variant
         return {photo.size, photo.seed};
     }
     return {photo.size, photo.seed};
+}
+
+void fillPictureBytes(const SimPhoto &photo, PictureVariant variant, std::uint64_t offset, char *out, std::size_t size)
+{
+    fillFileBytes(photoPictureContent(photo, variant).seed, offset, out, size);
+    fillPictureImage(photo.file, offset, out, size);
 }
 
 std::string imageHostPictureUrl(const SimGroup &group, const SimPhoto &photo, PictureVariant variant)

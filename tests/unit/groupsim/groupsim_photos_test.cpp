@@ -24,7 +24,7 @@ const char kFixture[] = R"({
                                                     {"file": "hidden.jpg", "fault": "forbidden"}]}],
        "generate": {"photos": 30, "albums": 1, "size": 64}}},
     {"name": "Brw", "prefix": "uk.", "photos": {"site": "browse",
-       "albums": [{"name": "Trip", "photos": [{"title": "Sunset", "file": "sunset.jpg", "size": 600, "original": true}]}],
+       "albums": [{"name": "Trip", "photos": [{"title": "Sunset", "file": "sunset.jpg", "size": 3000, "original": true}]}],
        "generate": {"photos": 40, "albums": 1, "size": 64}}},
     {"name": "Old", "photos": {"site": "oldest",
        "albums": [{"name": "Trips/2005", "photos": [{"file": "sunset.jpg", "size": 300, "original": true}]}],
@@ -180,8 +180,10 @@ TEST_F(GroupsimPhotos, PicturesAnswerWithTheirBytesOrTheirFault)
     const SimResponse sunset = get(imageHostPictureUrl(cur, photos[0]));
     ASSERT_EQ(sunset.status, 200);
     std::string expected(900, '\0');
-    fillFileBytes(photoPictureContent(photos[0], PictureVariant::Original).seed, 0, expected.data(), expected.size());
+    fillPictureBytes(photos[0], PictureVariant::Original, 0, expected.data(), expected.size());
     EXPECT_EQ(bytesOf(sunset), expected);
+    // Each picture begins with a real image of the format its name says.
+    EXPECT_EQ(bytesOf(sunset).substr(0, 3), "\xff\xd8\xff");
     EXPECT_EQ(get(imageHostPictureUrl(cur, photos[1])).status, 404);
     EXPECT_EQ(get(imageHostPictureUrl(cur, photos[2])).status, 403);
     EXPECT_EQ(get("http://xa.yimg.com/kq/groups/nosuchtoken/1000001/name/x.jpg").status, 404);
@@ -191,7 +193,7 @@ TEST_F(GroupsimPhotos, PicturesAnswerWithTheirBytesOrTheirFault)
     const SimPhoto &trip = brw.photos.albums[0].photos[0];
     const SimResponse shown = get(fileStorePictureUrl(brw, trip, PictureVariant::Shown));
     const SimResponse original = get(fileStorePictureUrl(brw, trip, PictureVariant::Original));
-    EXPECT_EQ(original.bodySize(), 600u);
+    EXPECT_EQ(original.bodySize(), 3000u);
     EXPECT_LT(shown.bodySize(), original.bodySize());
     EXPECT_NE(bytesOf(shown), bytesOf(original).substr(0, shown.bodySize()));
 }
