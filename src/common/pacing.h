@@ -15,7 +15,11 @@ struct Pacing {
     ms pollInterval{5};            // the "process messages; sleep" step of the page loops
     ms viewerStartWait{2000};      // sendToViewer: wait for a freshly started viewer
     ms viewerReplyLimit{10000};    // sendToViewer: longest wait for the viewer's answer (a limit, not scaled)
-    ms poolPoll{500};              // pool progress polls
+    ms poolPoll{500};              // pool progress polls (and the Files worker's wind-down checks)
+    ms filesPoolPass{100};         // one pass of the Files pool's manager
+    ms singlePoolPass{500};        // one pass of the attachment and photo pools' managers
+    ms poolRunningCheck{100};      // the attachment and photo workers' wind-down checks
+    int downloadDelaySecondMs{1000}; // length of one second of the download delay between item starts
     ms betweenMessages{0};         // pause between two messages of the message walk
     ms advancedDelayCheck{5000};   // how often the advanced delay looks at the stop flags
     ms skipGroupDelay{500};        // a worker's pause before it marks a group Skipped
@@ -39,6 +43,10 @@ struct Pacing {
         p.clickSettle = s(p.clickSettle);
         p.viewerStartWait = s(p.viewerStartWait);
         p.poolPoll = s(p.poolPoll);
+        p.filesPoolPass = s(p.filesPoolPass);
+        p.singlePoolPass = s(p.singlePoolPass);
+        p.poolRunningCheck = s(p.poolRunningCheck);
+        p.downloadDelaySecondMs = int(double(p.downloadDelaySecondMs) * factor);
         p.betweenMessages = s(p.betweenMessages);
         p.advancedDelayCheck = s(p.advancedDelayCheck);
         p.skipGroupDelay = s(p.skipGroupDelay);

@@ -314,9 +314,20 @@ void generateMessages(SimGroup &group, int count, std::uint64_t seed, const Gene
     }
 }
 
-void generateFiles(SimGroup &group, int count, std::uint64_t size, std::uint64_t seed)
+// With a depth, the folders are the top and a chain of that many nested folders.
+std::string generatedFolder(int index, int depth)
 {
     static const std::array<const char *, 4> folders = {"", "/Documents", "/Documents/Archive 2003", "/Pictures"};
+    if (depth <= 0)
+        return folders[std::size_t(index) % folders.size()];
+    std::string folder;
+    for (int level = 1; level <= index % (depth + 1); ++level)
+        folder += "/Level " + std::to_string(level);
+    return folder;
+}
+
+void generateFiles(SimGroup &group, int count, std::uint64_t size, std::uint64_t seed, int depth)
+{
     static const std::array<const char *, 9> names = {
         "readme.txt", "Meeting notes & minutes.doc", "Résumé – Jean.pdf", "What is this?.txt", "budget:2004.xls",
         "photo 01.jpg", "schedule.csv", "map.gif", "club archive.zip"};
@@ -325,7 +336,7 @@ void generateFiles(SimGroup &group, int count, std::uint64_t size, std::uint64_t
         std::string name = names[std::size_t(i) % names.size()];
         if (i >= int(names.size()))
             name = std::to_string(i / int(names.size())) + " " + name;
-        file.path = std::string(folders[std::size_t(i) % folders.size()]) + "/" + name;
+        file.path = generatedFolder(i, depth) + "/" + name;
         file.generatedSize = size;
         file.seed = mixSeed(seed, group.name + file.path);
         group.files.push_back(std::move(file));
@@ -378,7 +389,8 @@ std::optional<GeneratorRecipe> parseGeneratorRecipe(const std::string &text, QSt
         {"groups", &recipe.groups}, {"messages", &recipe.messages}, {"deleted", &recipe.deletedPercent},
         {"replies", &recipe.replyPercent}, {"size", &recipe.bodySize}, {"files", &recipe.files},
         {"regional", &recipe.regional}, {"adult", &recipe.adult}, {"membersonly", &recipe.membersOnly},
-        {"sessionpages", &recipe.sessionPages}, {"photos", &recipe.photos}, {"albums", &recipe.albums}};
+        {"filedepth", &recipe.fileDepth}, {"sessionpages", &recipe.sessionPages}, {"photos", &recipe.photos},
+        {"albums", &recipe.albums}};
     std::map<std::string, std::uint64_t *> sizes = {
         {"seed", &recipe.seed}, {"filesize", &recipe.fileSize}, {"bigfile", &recipe.bigFile},
         {"photosize", &recipe.photoSize}};
@@ -446,7 +458,7 @@ SimData generate(const GeneratorRecipe &recipe)
                 others.push_back(toLower(n));
         const std::uint64_t groupSeed = mixSeed(recipe.seed, std::to_string(i));
         generateMessages(group, recipe.messages, groupSeed, recipe, others);
-        generateFiles(group, recipe.files, recipe.fileSize, groupSeed);
+        generateFiles(group, recipe.files, recipe.fileSize, groupSeed, recipe.fileDepth);
         const std::string site = recipe.photoSite == "cycle" ? sites[std::size_t(i) % sites.size()] : recipe.photoSite;
         group.photos.generation = site == "browse" ? PhotoGeneration::Browse
             : site == "oldest"                     ? PhotoGeneration::Oldest
@@ -454,7 +466,7 @@ SimData generate(const GeneratorRecipe &recipe)
         if (recipe.photos > 0)
             generatePhotos(group, recipe.photos, recipe.albums, recipe.photoSize, groupSeed);
         if (i == 0 && recipe.bigFile > 0)
-            group.files.push_back(SimFile{"/Big/bigfile.bin", recipe.bigFile, mixSeed(groupSeed, "big"), false, {}});
+            group.files.push_back(SimFile{"/Big/bigfile.bin", recipe.bigFile, mixSeed(groupSeed, "big"), false, {}, {}});
         data.groups.push_back(std::move(group));
     }
     data.users.push_back(std::move(user));

@@ -21,6 +21,7 @@ struct GeneratorRecipe {
     int bodySize = 600;            // average body length in bytes
     int files = 4;                 // stored files per group
     std::uint64_t fileSize = 64 * 1024;
+    int fileDepth = 0;             // files spread over a chain of this many nested folders
     std::uint64_t bigFile = 0;     // adds one file of this size to the first group
     int regional = 0;              // the first N groups live on a regional host
     int adult = 0;                 // the last N groups ask for the adult confirmation
@@ -45,7 +46,9 @@ SimData generate(const GeneratorRecipe &recipe);
 void generateMessages(SimGroup &group, int count, std::uint64_t seed, const GeneratorRecipe &style,
                       const std::vector<std::string> &otherGroups);
 
-void generateFiles(SimGroup &group, int count, std::uint64_t size, std::uint64_t seed);
+// depth 0: the files go into four fixed folders; otherwise round the top folder and a
+// chain of depth nested folders ("/Level 1/Level 2/...").
+void generateFiles(SimGroup &group, int count, std::uint64_t size, std::uint64_t seed, int depth = 0);
 
 // Appends count photos of the given size, spread over `albums` new albums and the
 // photos outside albums; every fourth offers a larger original.

@@ -34,10 +34,57 @@ std::string mimeTypeOf(const std::string &path)
 
 } // namespace
 
-std::string fileStoreUrl(const SimGroup &group, const std::string &path)
+std::string encodedSegments(const std::vector<std::string> &names)
+{
+    std::string path;
+    for (const std::string &name : names)
+        path += "/" + urlEncode(name);
+    return path;
+}
+
+std::vector<std::string> decodedSegments(const std::string &rawPath)
+{
+    SimFile split;
+    split.path = rawPath;
+    std::vector<std::string> names = split.segments();
+    for (std::string &name : names)
+        name = QByteArray::fromPercentEncoding(QByteArray::fromStdString(name)).toStdString();
+    return names;
+}
+
+std::string fileStoreUrl(const SimGroup &group, const SimFile &file)
 {
     return "http://" + std::string(hosts::FILE_STORE_HOST) + "/v1/" + token(group) + "/" + group.name
-        + urlEncode(path, "/");
+        + encodedSegments(file.segments());
+}
+
+std::string fileStoreUrl(const SimGroup &group, const std::string &path)
+{
+    SimFile file;
+    file.path = path;
+    return fileStoreUrl(group, file);
+}
+
+std::string fileStoreAddress(const SimGroup &group, const SimFile &file)
+{
+    std::string path;
+    for (const std::string &name : file.segments())
+        path += "/" + name;
+    return std::string(hosts::FILE_STORE_HOST) + "/v1/" + token(group) + "/" + group.name + path;
+}
+
+SimResponse fileResponse(const SimFile &file, const std::string &name)
+{
+    SimResponse r;
+    r.contentType = mimeTypeOf(name);
+    if (file.hasText) {
+        r.body = file.text;
+        return r;
+    }
+    const std::uint64_t seed = file.seed;
+    r.generatedSize = file.generatedSize;
+    r.generator = [seed](std::uint64_t offset, char *out, std::size_t size) { fillFileBytes(seed, offset, out, size); };
+    return r;
 }
 
 void fillFileBytes(std::uint64_t seed, std::uint64_t offset, char *out, std::size_t size)
@@ -56,26 +103,15 @@ void fillFileBytes(std::uint64_t seed, std::uint64_t offset, char *out, std::siz
 
 SimResponse FileStore::handle(const SimRequest &request) const
 {
-    // /v1/<token>/<group>/<path>
-    std::size_t at = request.path.find('/', 1);
-    at = at == std::string::npos ? at : request.path.find('/', at + 1);
-    const std::size_t groupEnd = at == std::string::npos ? at : request.path.find('/', at + 1);
-    if (!startsWith(request.path, "/v1/") || groupEnd == std::string::npos)
+    // /v1/<token>/<group>/<names...>
+    const std::vector<std::string> parts = decodedSegments(request.rawPath.empty() ? request.path : request.rawPath);
+    if (parts.size() < 4 || parts[0] != "v1")
         return SimResponse::html(errorPage(404, "No such file."), 404);
-    const SimGroup *group = m_data.group(request.path.substr(at + 1, groupEnd - at - 1));
-    const SimFile *file = group ? group->file(request.path.substr(groupEnd)) : nullptr;
+    const SimGroup *group = m_data.group(parts[2]);
+    const SimFile *file = group ? group->file(std::vector<std::string>(parts.begin() + 3, parts.end())) : nullptr;
     if (!file)
         return SimResponse::html(errorPage(404, "No such file."), 404);
-    SimResponse r;
-    r.contentType = mimeTypeOf(file->path);
-    if (file->hasText) {
-        r.body = file->text;
-        return r;
-    }
-    const std::uint64_t seed = file->seed;
-    r.generatedSize = file->generatedSize;
-    r.generator = [seed](std::uint64_t offset, char *out, std::size_t size) { fillFileBytes(seed, offset, out, size); };
-    return r;
+    return fileResponse(*file, parts.back());
 }
 
 } // namespace brindle::groupsim

@@ -1,6 +1,8 @@
 #include "groupsim/fixture_loader.h"
 
 #include "groupsim/data_generator.h"
+#include "groupsim/file_store.h"
+#include "groupsim/group_pages.h"
 #include "groupsim/message_builder.h"
 #include "groupsim/sim_http.h"
 
@@ -191,23 +193,117 @@ void readMessages(const QJsonArray &items, SimGroup &group, const QString &where
     }
 }
 
-void readFiles(const QJsonArray &items, SimGroup &group, const QString &where)
+// A fault of one file: the rule's fields without "match", which the file's address gives.
+void readFileFault(const QJsonObject &o, const std::string &address, std::vector<FaultRule> &faults, const QString &where)
+{
+    if (!o.contains(QStringLiteral("fault")))
+        return;
+    QJsonObject rule = object(o.value(QStringLiteral("fault")), where + QStringLiteral(".fault"));
+    if (rule.contains(QStringLiteral("match")))
+        fail(where + QStringLiteral(".fault"), QStringLiteral("the file gives the address; no \"match\""));
+    rule.insert(QStringLiteral("match"), QString::fromStdString(address));
+    QString error;
+    const auto parsed = faultRuleFromJson(rule, &error);
+    if (!parsed)
+        fail(where + QStringLiteral(".fault"), error);
+    faults.push_back(*parsed);
+}
+
+// The bytes of a file or attachment: "text", or "size" bytes generated from "seed".
+void readContent(const QJsonObject &o, SimFile &file, const std::string &salt, const QString &where)
+{
+    file.hasText = o.contains(QStringLiteral("text"));
+    file.text = text(o, "text", where);
+    file.generatedSize = std::uint64_t(numberOf(o, "size", where, 0));
+    file.seed = std::uint64_t(numberOf(o, "seed", where, 0));
+    if (!file.seed)
+        file.seed = mixSeed(7, salt);
+}
+
+void readFiles(const QJsonArray &items, SimGroup &group, std::vector<FaultRule> &faults, const QString &where)
 {
     for (int i = 0; i < items.size(); ++i) {
         const QString at = where + QStringLiteral(".files[%1]").arg(i);
         const QJsonObject o = object(items[i], at);
-        checkKeys(o, {"path", "size", "seed", "text"}, at);
+        checkKeys(o, {"path", "names", "size", "seed", "text", "fault"}, at);
         SimFile file;
-        file.path = text(o, "path", at);
-        if (!startsWith(file.path, "/") || endsWith(file.path, "/"))
-            fail(at, QStringLiteral("\"path\" must start with \"/\" and name a file"));
-        file.hasText = o.contains(QStringLiteral("text"));
-        file.text = text(o, "text", at);
-        file.generatedSize = std::uint64_t(numberOf(o, "size", at, 0));
-        file.seed = std::uint64_t(numberOf(o, "seed", at, 0));
-        if (!file.seed)
-            file.seed = mixSeed(7, group.name + file.path);
+        if (o.contains(QStringLiteral("names"))) {
+            for (const QJsonValue &name : array(o, "names", at)) {
+                if (!name.isString() || name.toString().isEmpty())
+                    fail(at, QStringLiteral("\"names\" holds names that are not empty"));
+                file.names.push_back(name.toString().toStdString());
+                file.path += "/" + file.names.back();
+            }
+            if (file.names.empty())
+                fail(at, QStringLiteral("\"names\" names at least the file"));
+        } else {
+            file.path = text(o, "path", at);
+            if (!startsWith(file.path, "/") || endsWith(file.path, "/"))
+                fail(at, QStringLiteral("\"path\" must start with \"/\" and name a file"));
+        }
+        readContent(o, file, group.name + file.path, at);
+        readFileFault(o, fileStoreAddress(group, file), faults, at);
         group.files.push_back(std::move(file));
+    }
+}
+
+void readExtraLinks(const QJsonArray &items, SimGroup &group, const QString &where)
+{
+    for (int i = 0; i < items.size(); ++i) {
+        const QString at = where + QStringLiteral(".extraLinks[%1]").arg(i);
+        const QJsonObject o = object(items[i], at);
+        checkKeys(o, {"in", "to"}, at);
+        SimExtraLink link{text(o, "in", at), text(o, "to", at)};
+        if (!startsWith(link.in, "/") || !endsWith(link.in, "/") || !startsWith(link.to, "/"))
+            fail(at, QStringLiteral("\"in\" is a folder (\"/\" or \"/A/\"), \"to\" a folder or file of the group"));
+        group.extraLinks.push_back(std::move(link));
+    }
+}
+
+// Attachments get ids in the order they are read: 5001, 5002, ... in each group.
+std::vector<SimAttachment> readAttachments(const QJsonArray &items, SimGroup &group, int &nextId,
+                                           std::vector<FaultRule> &faults, const QString &where)
+{
+    std::vector<SimAttachment> list;
+    for (int i = 0; i < items.size(); ++i) {
+        const QString at = where + QStringLiteral("[%1]").arg(i);
+        const QJsonObject o = object(items[i], at);
+        checkKeys(o, {"name", "caption", "size", "seed", "text", "noPicture", "fault"}, at);
+        SimAttachment a;
+        a.id = nextId++;
+        a.file.path = text(o, "name", at);
+        if (a.file.path.empty())
+            fail(at, QStringLiteral("an attachment needs a \"name\""));
+        a.caption = text(o, "caption", at, a.file.path);
+        a.noPicture = flag(o, "noPicture", at);
+        readContent(o, a.file, group.name + "/attachment/" + std::to_string(a.id), at);
+        readFileFault(o, pictureAddress(group, a), faults, at);
+        list.push_back(std::move(a));
+    }
+    return list;
+}
+
+void readAttachmentSection(const QJsonObject &o, SimGroup &group, std::vector<FaultRule> &faults, const QString &where)
+{
+    group.attachmentsPerPage = int(numberOf(o, "attachmentsPerPage", where, group.attachmentsPerPage));
+    if (group.attachmentsPerPage < 1)
+        fail(where, QStringLiteral("\"attachmentsPerPage\" is at least 1"));
+    int nextId = 5001;
+    group.attachments = readAttachments(array(o, "attachments", where), group, nextId, faults,
+                                        where + QStringLiteral(".attachments"));
+    const QJsonArray folders = array(o, "attachmentFolders", where);
+    for (int i = 0; i < folders.size(); ++i) {
+        const QString at = where + QStringLiteral(".attachmentFolders[%1]").arg(i);
+        const QJsonObject f = object(folders[i], at);
+        checkKeys(f, {"name", "attachments"}, at);
+        SimAttachmentFolder folder;
+        folder.id = 1001 + i;
+        folder.name = text(f, "name", at);
+        if (folder.name.empty())
+            fail(at, QStringLiteral("a folder needs a \"name\""));
+        folder.attachments = readAttachments(array(f, "attachments", at), group, nextId, faults,
+                                             at + QStringLiteral(".attachments"));
+        group.attachmentFolders.push_back(std::move(folder));
     }
 }
 
@@ -312,10 +408,11 @@ void readPhotos(const QJsonObject &o, SimGroup &group, const QString &where)
     checkPhotoIds(photos, where);
 }
 
-SimGroup readGroup(const QJsonObject &o, const std::vector<std::string> &allNames, const QString &where)
+SimGroup readGroup(const QJsonObject &o, const std::vector<std::string> &allNames, std::vector<FaultRule> &faults,
+                   const QString &where)
 {
     checkKeys(o, {"name", "title", "description", "prefix", "adult", "membersOnly", "authMode", "deleted", "messages",
-                  "files", "generate", "photos"}, where);
+                  "files", "extraLinks", "attachments", "attachmentFolders", "attachmentsPerPage", "generate", "photos"}, where);
     SimGroup group;
     group.name = text(o, "name", where);
     if (group.name.empty() || group.name.find_first_of("/?#. ") != std::string::npos)
@@ -337,7 +434,9 @@ SimGroup readGroup(const QJsonObject &o, const std::vector<std::string> &allName
         group.deleted.insert(n.toInt());
     }
     readMessages(array(o, "messages", where), group, where);
-    readFiles(array(o, "files", where), group, where);
+    readFiles(array(o, "files", where), group, faults, where);
+    readExtraLinks(array(o, "extraLinks", where), group, where);
+    readAttachmentSection(o, group, faults, where);
     if (o.contains(QStringLiteral("photos")))
         readPhotos(object(o.value(QStringLiteral("photos")), where + QStringLiteral(".photos")), group,
                    where + QStringLiteral(".photos"));
@@ -390,9 +489,10 @@ SimData readData(const QJsonObject &root)
     std::vector<std::string> names;
     for (const QJsonValue &g : groups)
         names.push_back(g.toObject().value(QStringLiteral("name")).toString().toStdString());
+    std::vector<FaultRule> fileFaults;
     for (int i = 0; i < groups.size(); ++i) {
         const QString where = QStringLiteral("groups[%1]").arg(i);
-        SimGroup group = readGroup(object(groups[i], where), names, where);
+        SimGroup group = readGroup(object(groups[i], where), names, fileFaults, where);
         if (data.group(group.name))
             fail(where, QStringLiteral("group \"%1\" appears twice").arg(QString::fromStdString(group.name)));
         data.groups.push_back(std::move(group));
@@ -409,6 +509,7 @@ SimData readData(const QJsonObject &root)
     if (!faults)
         fail(QStringLiteral("faults"), error);
     data.faults = *faults;
+    data.faults.insert(data.faults.end(), fileFaults.begin(), fileFaults.end());
     if (root.contains(QStringLiteral("updateInfo")))
         data.updateInfo = text(root, "updateInfo", QStringLiteral("fixture"));
     readServiceSettings(root, data);

@@ -78,25 +78,49 @@ std::string messageNav(const SimGroup &group, const SimMessage &m, bool source)
     return nav + "</div>\n";
 }
 
-std::string encodedPath(const std::string &path)
+bool startsWithNames(const std::vector<std::string> &names, const std::vector<std::string> &folder)
 {
-    return urlEncode(path, "/");
+    return names.size() > folder.size() && std::equal(folder.begin(), folder.end(), names.begin());
 }
 
-// Immediate sub-folders and files of a folder ("/" or "/A/B/").
-void folderContents(const SimGroup &group, const std::string &folder, std::set<std::string> &subfolders,
+// Immediate sub-folders and files of a folder, each sub-folder once, in name order.
+void folderContents(const SimGroup &group, const std::vector<std::string> &folder, std::set<std::string> &subfolders,
                     std::vector<const SimFile *> &files)
 {
     for (const SimFile &file : group.files) {
-        if (!startsWith(file.path, folder))
+        const std::vector<std::string> names = file.segments();
+        if (!startsWithNames(names, folder))
             continue;
-        const std::string rest = file.path.substr(folder.size());
-        const std::size_t slash = rest.find('/');
-        if (slash == std::string::npos)
+        if (names.size() == folder.size() + 1)
             files.push_back(&file);
         else
-            subfolders.insert(rest.substr(0, slash));
+            subfolders.insert(names[folder.size()]);
     }
+}
+
+std::string displayFolder(const std::vector<std::string> &folder)
+{
+    std::string shown = "/";
+    for (const std::string &name : folder)
+        shown += name + "/";
+    return shown;
+}
+
+// The links of the group's extra links shown on this folder's page.
+std::string extraLinks(const SimGroup &group, const std::vector<std::string> &folder)
+{
+    std::string rows;
+    for (const SimExtraLink &link : group.extraLinks) {
+        if (link.in != displayFolder(folder))
+            continue;
+        SimFile target;
+        target.path = link.to;
+        const std::string href = endsWith(link.to, "/")
+            ? groupPath(group) + "/files" + encodedSegments(target.segments()) + "/"
+            : fileStoreUrl(group, target);
+        rows += "<tr><td class=\"link\">" + anchor(href, link.to) + "</td></tr>\n";
+    }
+    return rows;
 }
 
 std::string sizeText(std::uint64_t size)
@@ -240,35 +264,115 @@ std::string myGroups(const SimUser &user, int page, char separator)
     return htmlPage("Yahoo! Groups - My Groups", body + "</div>");
 }
 
-bool folderExists(const SimGroup &group, const std::string &folder)
+bool folderExists(const SimGroup &group, const std::vector<std::string> &folder)
 {
-    if (folder == "/")
+    if (folder.empty())
         return true;
     for (const SimFile &file : group.files)
-        if (startsWith(file.path, folder))
+        if (startsWithNames(file.segments(), folder))
             return true;
     return false;
 }
 
-std::string filesFolder(const SimGroup &group, const std::string &folder)
+std::string filesFolder(const SimGroup &group, const std::vector<std::string> &folder)
 {
     std::set<std::string> subfolders;
     std::vector<const SimFile *> files;
     folderContents(group, folder, subfolders, files);
-    const std::string base = groupPath(group) + "/files" + encodedPath(folder);
-    std::string body = groupHeader(group) + "<h3>Files " + htmlEscape(folder) + "</h3>\n";
+    const std::string base = groupPath(group) + "/files" + encodedSegments(folder) + "/";
+    std::string body = groupHeader(group) + "<h3>Files " + htmlEscape(displayFolder(folder)) + "</h3>\n";
     body += "<div class=\"sort\">Sort by " + anchor(base + "?sort=name", "Name") + " | " + anchor(base + "?sort=date", "Date")
         + "</div>\n<table class=\"files\">\n";
-    if (folder != "/")
+    if (!folder.empty())
         body += "<tr><td>" + anchor(groupPath(group) + "/files/", "Top folder") + "</td></tr>\n";
     for (const std::string &sub : subfolders)
         body += "<tr><td class=\"folder\">" + anchor(base + urlEncode(sub) + "/", sub) + "</td></tr>\n";
     for (const SimFile *file : files) {
-        const std::string name = file->path.substr(file->path.rfind('/') + 1);
-        body += "<tr><td class=\"file\">" + anchor(fileStoreUrl(group, file->path), name) + "</td><td>"
+        const std::string name = file->segments().back();
+        body += "<tr><td class=\"file\">" + anchor(fileStoreUrl(group, *file), name) + "</td><td>"
             + sizeText(file->size()) + "</td></tr>\n";
     }
+    body += extraLinks(group, folder);
     return htmlPage(group.name + " : Files", body + "</table>");
 }
 
+namespace {
+
+std::string attachmentRow(const SimGroup &group, int folder, const SimAttachment &a)
+{
+    const std::string view = groupPath(group) + "/attachments/folder/" + std::to_string(folder) + "/item/"
+        + std::to_string(a.id) + "/view";
+    return "<tr><td class=\"attachment\">" + anchor(view, a.caption) + "</td><td>" + sizeText(a.file.size())
+        + "</td></tr>\n";
+}
+
+// The entries [start, start + count) of a list of rows (start from 1).
+std::string rowsOf(const std::vector<std::string> &rows, int start, int count)
+{
+    std::string html;
+    const int first = std::max(1, start);
+    for (int i = first; i < first + std::max(0, count) && i <= int(rows.size()); ++i)
+        html += rows[std::size_t(i - 1)];
+    return html;
+}
+
+} // namespace
+
+std::string attachmentsStart(const SimGroup &group, int start, int count)
+{
+    const std::string list = groupPath(group) + "/attachments/folder/0/list";
+    std::vector<std::string> rows;
+    for (const SimAttachmentFolder &f : group.attachmentFolders)
+        rows.push_back("<tr><td class=\"folder\">"
+                       + anchor(groupPath(group) + "/attachments/folder/" + std::to_string(f.id) + "/item/list", f.name)
+                       + "</td></tr>\n");
+    for (const SimAttachment &a : group.attachments)
+        rows.push_back(attachmentRow(group, 0, a));
+    std::string body = groupHeader(group) + "<h3>Attachments</h3>\n<div class=\"view\">"
+        + anchor(groupPath(group) + "/attachments/folder/0/item/list", "List view") + "</div>\n<table class=\"attachments\">\n"
+        + rowsOf(rows, start, count) + "</table>\n<div class=\"pager\">";
+    const int perPage = std::max(1, group.attachmentsPerPage);
+    for (int first = 1; first <= int(rows.size()) && int(rows.size()) > perPage; first += perPage)
+        if (first != start)
+            body += " " + anchor(list + "?mode=list&start=" + std::to_string(first) + "&count=" + std::to_string(perPage),
+                                 std::to_string(1 + first / perPage));
+    return htmlPage(group.name + " : Attachments", body + "</div>");
+}
+
+std::string attachmentsFolder(const SimGroup &group, const SimAttachmentFolder &folder, int start, int count)
+{
+    std::vector<std::string> rows;
+    for (const SimAttachment &a : folder.attachments)
+        rows.push_back(attachmentRow(group, folder.id, a));
+    return htmlPage(group.name + " : Attachments : " + folder.name,
+                    groupHeader(group) + "<h3>" + htmlEscape(folder.name) + "</h3>\n"
+                        + anchor(groupPath(group) + "/attachments/folder/0/list?mode=list", "All attachments")
+                        + "\n<table class=\"attachments\">\n" + rowsOf(rows, start, count) + "</table>");
+}
+
+std::string attachmentView(const SimGroup &group, const SimAttachment &attachment)
+{
+    std::string body = groupHeader(group) + "<div class=\"logo\"><img src=\"http://" + std::string(hosts::IMAGE_HOST)
+        + "/i/yg/img/logo.gif\" alt=\"logo\"></div>\n<h3>" + htmlEscape(attachment.caption) + "</h3>\n";
+    if (!attachment.noPicture)
+        body += "<div class=\"picture\"><img src=\"" + htmlEscape(pictureUrl(group, attachment)) + "\" alt=\"\"></div>\n";
+    return htmlPage(group.name + " : Attachment", body);
+}
+
 } // namespace brindle::groupsim::pages
+
+namespace brindle::groupsim {
+
+std::string pictureUrl(const SimGroup &group, const SimAttachment &attachment)
+{
+    return "http://" + std::string(hosts::IMAGE_HOST) + "/kq/groups/" + std::to_string(group.pictureNumber()) + "/or/"
+        + std::to_string(attachment.id) + "/name/" + urlEncode(attachment.file.path);
+}
+
+std::string pictureAddress(const SimGroup &group, const SimAttachment &attachment)
+{
+    return std::string(hosts::IMAGE_HOST) + "/kq/groups/" + std::to_string(group.pictureNumber()) + "/or/"
+        + std::to_string(attachment.id) + "/name/" + attachment.file.path;
+}
+
+} // namespace brindle::groupsim

@@ -1,6 +1,7 @@
 #include "groupsim/group_site.h"
 
 #include "common/service_hosts.h"
+#include "groupsim/file_store.h"
 #include "groupsim/group_pages.h"
 #include "groupsim/html_page.h"
 #include "groupsim/photo_service.h"
@@ -141,10 +142,46 @@ SimResponse GroupSite::groupPage(const SimRequest &request, const SimGroup &grou
     if (rest == "/photos" || startsWith(rest, "/photos/"))
         return PhotoService::groupHostPage(request, group, rest);
     if (rest == "/files")
-        return filesPage(group, "/");
-    if (startsWith(rest, "/files/"))
-        return filesPage(group, rest.substr(6));
+        return filesPage(group, {});
+    if (startsWith(rest, "/files/")) {
+        // Folder names may hold any character, "/" too (percent-encoded): read them raw.
+        const std::string raw = request.rawPath.empty() ? request.path : request.rawPath;
+        if (!endsWith(raw, "/"))
+            return notFound("There is no such folder.");
+        const std::vector<std::string> names = decodedSegments(raw.substr(raw.find("/files/") + 6));
+        return filesPage(group, names);
+    }
+    if (startsWith(rest, "/attachments/folder/"))
+        return attachmentsPage(request, group, rest.substr(20));
     return notFound("This part of the group is not available.");
+}
+
+SimResponse GroupSite::attachmentsPage(const SimRequest &request, const SimGroup &group, const std::string &tail) const
+{
+    std::vector<std::string> parts;
+    for (std::size_t start = 0; start <= tail.size();) {
+        const std::size_t slash = std::min(tail.find('/', start), tail.size());
+        parts.push_back(tail.substr(start, slash - start));
+        start = slash + 1;
+    }
+    const int first = std::max(1, numberIn(request.param("start")));
+    const int count = request.hasParam("count") ? numberIn(request.param("count")) : group.attachmentsPerPage;
+    const bool startList = (parts.size() == 2 && parts[1] == "list") || (parts.size() == 3 && parts[1] == "item" && parts[2] == "list");
+    if (startList && parts[0] == "0")
+        return SimResponse::html(pages::attachmentsStart(group, first, count));
+    if (parts.empty() || !allDigits(parts[0]))
+        return notFound("There is no such attachment folder.");
+    const int folder = numberIn(parts[0]);
+    if (parts.size() == 3 && parts[1] == "item" && parts[2] == "list") {
+        const SimAttachmentFolder *f = group.attachmentFolder(folder);
+        return f ? SimResponse::html(pages::attachmentsFolder(group, *f, first, count))
+                 : notFound("There is no such attachment folder.");
+    }
+    if (parts.size() == 4 && parts[1] == "item" && parts[3] == "view" && allDigits(parts[2])) {
+        const SimAttachment *a = group.attachment(folder, numberIn(parts[2]));
+        return a ? SimResponse::html(pages::attachmentView(group, *a)) : notFound("There is no such attachment.");
+    }
+    return notFound("There is no such attachment page.");
 }
 
 bool GroupSite::isMember(const std::string &user, const SimGroup &group) const
@@ -207,9 +244,9 @@ SimResponse GroupSite::authPage(const SimRequest &request, const SimGroup &group
     return r;
 }
 
-SimResponse GroupSite::filesPage(const SimGroup &group, const std::string &folder) const
+SimResponse GroupSite::filesPage(const SimGroup &group, const std::vector<std::string> &folder) const
 {
-    if (!endsWith(folder, "/") || !pages::folderExists(group, folder))
+    if (!pages::folderExists(group, folder))
         return notFound("There is no such folder.");
     return SimResponse::html(pages::filesFolder(group, folder));
 }

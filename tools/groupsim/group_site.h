@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace brindle::groupsim {
 
@@ -31,7 +32,8 @@ private:
     SimResponse messagePage(const SimRequest &request, const SimGroup &group, const std::string &number) const;
     SimResponse messageList(const SimRequest &request, const SimGroup &group, const std::string &from) const;
     SimResponse authPage(const SimRequest &request, const SimGroup &group) const;
-    SimResponse filesPage(const SimGroup &group, const std::string &folder) const;
+    SimResponse attachmentsPage(const SimRequest &request, const SimGroup &group, const std::string &tail) const;
+    SimResponse filesPage(const SimGroup &group, const std::vector<std::string> &folder) const;
     std::optional<std::string> signedInUser(const SimRequest &request) const;
     bool isMember(const std::string &user, const SimGroup &group) const;
     bool mayReadMessages(const SimRequest &request, const SimGroup &group) const;

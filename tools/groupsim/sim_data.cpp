@@ -3,6 +3,8 @@
 #include "common/service_hosts.h"
 #include "groupsim/sim_http.h"
 
+#include <QCryptographicHash>
+
 namespace brindle::groupsim {
 
 const SimMessage *SimGroup::message(int number) const
@@ -25,12 +27,67 @@ int SimGroup::nextNumber(int n) const
     return it == messages.end() ? 0 : it->first;
 }
 
+std::vector<std::string> SimFile::segments() const
+{
+    if (!names.empty())
+        return names;
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start < path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        if (end > start)
+            parts.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
 const SimFile *SimGroup::file(const std::string &path) const
 {
     for (const SimFile &file : files)
         if (file.path == path)
             return &file;
     return nullptr;
+}
+
+const SimFile *SimGroup::file(const std::vector<std::string> &segments) const
+{
+    for (const SimFile &file : files)
+        if (file.segments() == segments)
+            return &file;
+    return nullptr;
+}
+
+const SimAttachmentFolder *SimGroup::attachmentFolder(int id) const
+{
+    for (const SimAttachmentFolder &folder : attachmentFolders)
+        if (folder.id == id)
+            return &folder;
+    return nullptr;
+}
+
+const SimAttachment *SimGroup::attachment(int folder, int id) const
+{
+    const std::vector<SimAttachment> *list = &attachments;
+    if (folder != 0) {
+        const SimAttachmentFolder *f = attachmentFolder(folder);
+        if (!f)
+            return nullptr;
+        list = &f->attachments;
+    }
+    for (const SimAttachment &a : *list)
+        if (a.id == id)
+            return &a;
+    return nullptr;
+}
+
+std::uint32_t SimGroup::pictureNumber() const
+{
+    const QByteArray hash = QCryptographicHash::hash(QByteArray::fromStdString(toLower(name)), QCryptographicHash::Md5);
+    return (std::uint32_t(std::uint8_t(hash[0])) << 16 | std::uint32_t(std::uint8_t(hash[1])) << 8
+            | std::uint32_t(std::uint8_t(hash[2]))) % 90000000u + 10000000u;
 }
 
 std::string SimGroup::host() const

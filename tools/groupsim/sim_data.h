@@ -33,8 +33,35 @@ struct SimFile {
     std::uint64_t seed = 0;
     bool hasText = false;
     std::string text;
+    // The folder names and the file name when one of them holds a "/" (any text but
+    // empty); empty: path split at its "/".
+    std::vector<std::string> names;
 
     std::uint64_t size() const { return hasText ? text.size() : generatedSize; }
+    // The folder names followed by the file name.
+    std::vector<std::string> segments() const;
+};
+
+// A link a folder page of the Files section shows besides its own contents: to a
+// folder ("/B/") or a file ("/B/x.pdf") of the group, so one is linked twice.
+struct SimExtraLink {
+    std::string in;           // the folder whose page shows it ("/" or "/A/")
+    std::string to;
+};
+
+// One attachment of a group's Attachments section. Its view page shows the stored
+// file as a picture on the image host, under "/groups/" with the id in its path.
+struct SimAttachment {
+    int id = 0;
+    std::string caption;      // the link's text on the listing page (may be empty)
+    bool noPicture = false;   // the view page shows no picture of it
+    SimFile file;             // file.path is the stored file's name
+};
+
+struct SimAttachmentFolder {
+    int id = 0;
+    std::string name;
+    std::vector<SimAttachment> attachments;
 };
 
 // How a members-only group answers its "/auth?" step once the member is logged in:
@@ -52,6 +79,10 @@ struct SimGroup {
     std::map<int, SimMessage> messages;
     std::set<int> deleted;    // numbers known to have been deleted
     std::vector<SimFile> files;
+    std::vector<SimExtraLink> extraLinks;
+    std::vector<SimAttachment> attachments;            // outside every folder
+    std::vector<SimAttachmentFolder> attachmentFolders;
+    int attachmentsPerPage = 20;                       // entries of one listing page
     SimPhotos photos;
 
     const SimMessage *message(int number) const;
@@ -59,6 +90,12 @@ struct SimGroup {
     int previousNumber(int n) const;
     int nextNumber(int n) const;
     const SimFile *file(const std::string &path) const;
+    const SimFile *file(const std::vector<std::string> &segments) const;
+    const SimAttachmentFolder *attachmentFolder(int id) const;
+    // The attachment of a folder (0: outside every folder), or null.
+    const SimAttachment *attachment(int folder, int id) const;
+    // The number the image host files the group's pictures under.
+    std::uint32_t pictureNumber() const;
     // "uk.groups.yahoo.com" or "groups.yahoo.com".
     std::string host() const;
 };

@@ -19,7 +19,7 @@ static bool isServiceDomain(const std::string &host)
 }
 
 SimService::SimService(SimData data)
-    : m_data(std::move(data)), m_groups(m_data, m_sessions), m_login(m_data, m_sessions), m_files(m_data),
+    : m_data(std::move(data)), m_groups(m_data, m_sessions), m_login(m_data, m_sessions), m_files(m_data), m_pictures(m_data),
       m_photos(m_data), m_maker(m_data), m_control(m_faults, m_journal, m_sessions)
 {
     m_faults.add(m_data.faults);
@@ -77,6 +77,8 @@ SimResponse SimService::siteResponse(const SimRequest &request)
         return m_login.handle(request);
     if (request.host == hosts::FILE_STORE_HOST)
         return m_files.handle(request);
+    if (request.host == hosts::IMAGE_HOST)
+        return m_pictures.handle(request);
     if (request.host == hosts::MAKER_SITE)
         return m_maker.handle(request);
     if (m_faults.isRedirectTarget(request.host))

@@ -5,6 +5,7 @@
 #include "groupsim/file_store.h"
 #include "groupsim/group_site.h"
 #include "groupsim/login_site.h"
+#include "groupsim/picture_store.h"
 #include "groupsim/maker_site.h"
 #include "groupsim/photo_service.h"
 #include "groupsim/request_journal.h"
@@ -51,6 +52,7 @@ private:
     GroupSite m_groups;
     LoginSite m_login;
     FileStore m_files;
+    PictureStore m_pictures;
     PhotoService m_photos;
     MakerSite m_maker;
     ControlEndpoint m_control;

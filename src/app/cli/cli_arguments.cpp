@@ -9,8 +9,9 @@ namespace brindle {
 
 namespace {
 
-const char kUsage[] = R"(Usage: brindle-cli download --section messages --group NAME [--group NAME ...]
-                   [--dir DIR] [--format html|eml|msg|thunderbird|windows-mail]
+const char kUsage[] = R"(Usage: brindle-cli download --section messages|files|attachments
+                   --group NAME [--group NAME ...] [--dir DIR]
+                   [--format html|eml|msg|thunderbird|windows-mail]
                    [--from N] [--to N] [--debug] [--pacing FACTOR]
        brindle-cli settings export|import DIR
        brindle-cli index | search | export ...   (see brindle-cli COMMAND --help)
@@ -31,12 +32,20 @@ Commands:
   export              Write a group's messages as an mbox file or a Maildir.
 
 Options of download:
-  --section NAME      The section to download. Only "messages" is available.
+  --section NAME      The section to download: "messages", "files" (the Files
+                      section's tree of folders) or "attachments" (the
+                      Attachments section, folder by folder). Files and
+                      attachments are fetched as the options file says: up to
+                      intThreadCount files at once, the size check
+                      (m_boolDownloadDiffSizeDuplicates: files whose size has
+                      not changed since the last run are not fetched again),
+                      the extension filter and the download delay. No picture
+                      viewer is started.
   --group NAME        A group to download; repeat it for more groups, which are
                       downloaded in the order given.
   --dir DIR           Archive folder for this run (the options' folder otherwise;
                       the options file is not changed).
-  --format NAME       Message format: html (the page, .html, the default), eml
+  --format NAME       Message format (messages only): html (the page, .html, the default), eml
                       (Outlook Express mail), msg (mail, then converted to .msg
                       by "tessel" beside the program), thunderbird, windows-mail
                       (both mail files, .eml).
@@ -95,6 +104,17 @@ bool readPacing(const QString &text, double &factor)
 
 } // namespace
 
+std::optional<Section> sectionByName(const QString &name)
+{
+    if (name == QLatin1String("messages"))
+        return Section::Messages;
+    if (name == QLatin1String("files"))
+        return Section::Files;
+    if (name == QLatin1String("attachments"))
+        return Section::Attachments;
+    return std::nullopt;
+}
+
 std::optional<MessageFormat> messageFormatByName(const QString &name)
 {
     for (const FormatName &f : kFormats) {
@@ -136,8 +156,8 @@ CliParse parseCliArguments(const QStringList &arguments, const QString &pacingFr
 
     CliRun &run = result.run;
     run.section = parser.value(section).toLower();
-    if (run.section != QStringLiteral("messages"))
-        return error(QStringLiteral("--section: only \"messages\" is available"));
+    if (!sectionByName(run.section))
+        return error(QStringLiteral("--section: \"messages\", \"files\" or \"attachments\""));
     for (const QString &name : parser.values(group)) {
         const QString trimmed = trim(name);
         if (trimmed.isEmpty())

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "common/message_format.h"
+#include "common/section.h"
+
+#include <optional>
 
 #include <QString>
 #include <QStringList>
@@ -9,7 +12,7 @@ namespace brindle {
 
 // One `brindle-cli download` run as the command line asks for it.
 struct CliRun {
-    QString section;          // "messages"
+    QString section;          // "messages", "files" or "attachments"
     QStringList groups;       // in download order
     QString dir;              // archive root; empty: the options' folder
     MessageFormat format = MessageFormat::Html; // the start dialog's default
@@ -29,6 +32,9 @@ struct CliParse {
 // Reads arguments (program name first). BRINDLE_PACING in env is the pacing
 // default; --pacing overrides it.
 CliParse parseCliArguments(const QStringList &arguments, const QString &pacingFromEnvironment);
+
+// "messages", "files", "attachments"; none when unknown.
+std::optional<Section> sectionByName(const QString &name);
 
 // "html", "eml", "msg", "thunderbird", "windows-mail"; none when unknown.
 std::optional<MessageFormat> messageFormatByName(const QString &name);

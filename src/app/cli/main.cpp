@@ -5,17 +5,17 @@
 #include "app/cli/cli_arguments.h"
 #include "app/cli/cli_session.h"
 #include "app/cli/progress_printer.h"
+#include "app/cli/section_runs.h"
 #include "app/cli/session_arguments.h"
 #include "app/cli/settings_command.h"
 #include "common/log.h"
 #include "common/pacing.h"
 #include "common/text_utils.h"
-#include "engine/messages/message_worker.h"
 #include "platform/browser/browser_environment.h"
 #include "platform/browser/web_engine_browser.h"
 #include "platform/dispatcher/dispatcher.h"
-#include "platform/htmltext/html_text.h"
 #include "platform/sound/sound_player.h"
+#include "pool/file_transfer.h"
 #include "settings/diagnostics/log_file.h"
 #include "settings/options/download_options.h"
 #include "settings/store/program_settings.h"
@@ -158,7 +158,7 @@ int runDownload(const brindle::CliRun &run, QApplication &app, QTextStream &out)
     if (!run.dir.isEmpty())
         options.saveDir = withTrailingSlash(QDir(run.dir).absolutePath());
     options.messageFormat = run.format;
-    options.setSection(Section::Messages);
+    options.setSection(sectionByName(run.section).value_or(Section::Messages));
 
     WebEngineBrowser browser;
     PageRetrieval retrieval(browser);
@@ -180,16 +180,16 @@ int runDownload(const brindle::CliRun &run, QApplication &app, QTextStream &out)
     services.sound = &sound;
     services.session = session.workerHooks();
     services.pacing = currentPacing();
-    const QList<int> to(run.groups.size(), run.to);
-    const QList<int> from(run.groups.size(), run.from);
-    MessageWorker worker(makeSetup(run, options), services, to, from, htmlToPlainText);
+    HttpFileTransfer transfer;
+    const std::unique_ptr<SectionWorker> worker =
+        makeSectionWorker(options.section(), run, makeSetup(run, options), services, transfer);
 
     out << "Archive folder: " << options.saveDir << Qt::endl;
-    g_runningWorker.store(&worker);
+    g_runningWorker.store(worker.get());
     std::signal(SIGINT, onInterrupt);
-    worker.resume();
+    worker->resume();
     app.exec();
-    worker.join();
+    worker->join();
     g_runningWorker.store(nullptr);
 
     printer.printTable();

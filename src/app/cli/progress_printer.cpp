@@ -18,6 +18,7 @@ bool ProgressPrinter::isProgressText(const QString &text)
     static const QStringList starts = {
         QStringLiteral("Downloading "), QStringLiteral("Checking Group"), QStringLiteral("Getting "),
         QStringLiteral("Waiting "),     QStringLiteral("Completed "),     QStringLiteral("Finished "),
+        QStringLiteral("Trying to Download "),
     };
     return std::any_of(starts.begin(), starts.end(), [&](const QString &start) { return text.startsWith(start); });
 }
@@ -143,8 +144,9 @@ void ProgressPrinter::printTable()
         groupWidth = std::max(groupWidth, int(row.group.size()));
 
     m_out << Qt::endl << QStringLiteral("Group").leftJustified(groupWidth + 2) << QStringLiteral("Status").leftJustified(16);
+    const auto width = [](const QString &name) { return std::max(9, int(name.size()) + 2); };
     for (const QString &name : names)
-        m_out << name.rightJustified(9);
+        m_out << name.rightJustified(width(name));
     m_out << Qt::endl;
     for (const Row &row : m_rows) {
         const QString status = row.reported ? statusText(row.status) : QStringLiteral("(not reached)");
@@ -152,7 +154,7 @@ void ProgressPrinter::printTable()
         for (const QString &name : names) {
             auto it = std::find_if(row.counters.begin(), row.counters.end(),
                                    [&](const RowCounter &c) { return c.name == name; });
-            m_out << (it == row.counters.end() ? QString() : QString::number(it->value)).rightJustified(9);
+            m_out << (it == row.counters.end() ? QString() : QString::number(it->value)).rightJustified(width(name));
         }
         m_out << Qt::endl;
     }

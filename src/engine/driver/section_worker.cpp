@@ -5,6 +5,7 @@
 #include "common/text_utils.h"
 #include "platform/dispatcher/dispatcher.h"
 #include "platform/sound/sound_player.h"
+#include "pool/download_pool.h"
 #include "site/model/site_addresses.h"
 
 #include <QCoreApplication>
@@ -212,6 +213,44 @@ void SectionWorker::advancedDelay(qint64 downloaded, int threshold, const QStrin
     }
     if (onResume)
         onResume();
+}
+
+SectionWorker::PoolStop SectionWorker::watchPool(DownloadPool &pool, const PoolWatch &watch)
+{
+    const int threshold = m_setup.options ? m_setup.options->advancedDelayFileCount : 0;
+    for (;;) {
+        pauseForPool(pool, m_services.pacing.poolPoll);
+        if (m_stopCurrent.load())
+            return PoolStop::Current;
+        if (m_stopAll.load())
+            return PoolStop::All;
+        if (pool.finished())
+            return PoolStop::None;
+        int started = 0;
+        int count = 0;
+        pool.statusCounts(started, count);
+        itemText(watch.progressText.arg(QString::number(started), QString::number(count), watch.where), started - 1);
+        advancedDelay(watch.downloadedBefore + pool.successFilesCount(), threshold, watch.counterText, started - 1,
+                      [&pool] { pool.suspend(); }, [&pool] { pool.resume(); });
+    }
+}
+
+void SectionWorker::windDownPool(DownloadPool &pool, Pacing::ms check, Pacing::ms settle)
+{
+    pool.terminate();
+    while (pool.runningCount() > 0)
+        pauseForPool(pool, check);
+    sleep(settle);
+    while (!pool.finished())
+        pauseForPool(pool, check);
+}
+
+void SectionWorker::pauseForPool(const DownloadPool &pool, Pacing::ms check) const
+{
+    if (check.count() > 0)
+        sleep(check);
+    else
+        pool.waitForChange(Pacing::ms(50));
 }
 
 void SectionWorker::playSuccessSound()

@@ -17,6 +17,7 @@
 namespace brindle {
 
 class Dispatcher;
+class DownloadPool;
 class SoundPlayer;
 
 // The skeleton every section's run shares: the loop over the groups, the two stop
@@ -116,6 +117,26 @@ protected:
     void playSuccessSound();
     void playErrorSound();
 
+    // How a section shows one of its pools while the pool runs.
+    struct PoolWatch {
+        QString progressText;         // "%1" the items started, "%2" the item count, "%3" where
+        QString where;                // the folder or album, as shown
+        QString counterText;          // the advanced delay's log line
+        qint64 downloadedBefore = 0;  // files this run downloaded before this pool
+    };
+    // Which stop request ended the watch.
+    enum class PoolStop { None, Current, All };
+    // Polls the resumed pool every Pacing::poolPoll until it has finished or a stop is
+    // requested (the request is left for the caller): the progress text with the
+    // items started and, while the advanced delay is on, the pause that suspends the
+    // pool and resumes it afterwards.
+    PoolStop watchPool(DownloadPool &pool, const PoolWatch &watch);
+    // Asks the pool to stop, waits until none of its items runs (checking every
+    // `check`), waits `settle` more, then waits until its loop is over and its record
+    // written. The items' own time-outs bound the wait.
+    void windDownPool(DownloadPool &pool, Pacing::ms check, Pacing::ms settle = Pacing::ms(0));
+    Dispatcher &dispatcher() const { return *m_services.dispatcher; }
+
     // The progress events, each run in the main thread.
     void groupText(const QString &text, int position);
     void itemText(const QString &text, int position);
@@ -138,6 +159,9 @@ private:
     void runGroups();
     void endRun();
     void playSound(const QString &file);
+    // A wait between two looks at the pool: `check`, or, when that is zero, until the
+    // pool changes (an item ends) or a short while has passed.
+    void pauseForPool(const DownloadPool &pool, Pacing::ms check) const;
 
     Setup m_setup;
     Services m_services;

@@ -97,6 +97,8 @@ CookieShare::CookieShare()
     curl_share_setopt(m_d->share, CURLSHOPT_USERDATA, m_d.get());
     curl_share_setopt(m_d->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
     curl_share_setopt(m_d->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    // Requests of fresh clients reuse the connections earlier ones left open.
+    curl_share_setopt(m_d->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
     m_d->feed = curl_easy_init();
     if (m_d->feed) {
         curl_easy_setopt(m_d->feed, CURLOPT_SHARE, m_d->share);

@@ -10,7 +10,9 @@ namespace brindle {
 
 // The one cookie store that file transfers share with the browser. The browser layer
 // mirrors every cookie its store adds or removes into it; every HttpClient request
-// sends the cookies that match its address. Safe to use from any thread.
+// sends the cookies that match its address. It also keeps the connections requests
+// leave open, so a fresh client reuses one to the same server (or proxy) instead of
+// connecting anew. Safe to use from any thread.
 class CookieShare {
 public:
     static CookieShare &instance();

@@ -61,14 +61,14 @@ struct HttpClient::Impl {
     bool declined = false;
     int fileError = 0;
 
-    bool run(const QString &url, const QString &target);
+    bool run(const QString &url, const QString &target, bool headersOnly = false);
     bool startAnswer();
     size_t takeBody(const char *data, size_t size);
     bool finish(CURLcode code);
     bool fail(int code);
 };
 
-bool HttpClient::Impl::run(const QString &url, const QString &target)
+bool HttpClient::Impl::run(const QString &url, const QString &target, bool headersOnly)
 {
     targetPath = target;
     part.reset();
@@ -83,6 +83,8 @@ bool HttpClient::Impl::run(const QString &url, const QString &target)
         return fail(ENOMEM);
     if (!transfer->setUrl(url))
         return fail(EINVAL);
+    if (headersOnly)
+        curl_easy_setopt(transfer->handle(), CURLOPT_NOBODY, 1L);
     transfer->setBodySink([this](const char *data, size_t size) { return takeBody(data, size); });
     const CURLcode code = curl_easy_perform(transfer->handle());
     const bool ok = finish(code);
@@ -193,6 +195,11 @@ void HttpClient::setHeaderHandler(HeaderHandler handler)
 bool HttpClient::get(const QString &url)
 {
     return m_d->run(url, QString());
+}
+
+bool HttpClient::head(const QString &url)
+{
+    return m_d->run(url, QString(), true);
 }
 
 bool HttpClient::getToFile(const QString &url, const QString &localPath)

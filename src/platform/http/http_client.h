@@ -12,7 +12,7 @@ namespace brindle {
 // with the browser's cookies (CookieShare). Use a fresh client per request, from any
 // thread; one client is not to be shared between threads.
 //
-// Every request is a plain HTTP/1.1 GET with no headers of the program's own beyond
+// Every request is a plain HTTP/1.1 GET (HEAD for head()) with no headers of the program's own beyond
 // the referrer, the user agent "Brindle/" + the program's version and the matching cookies. Redirects are
 // followed (up to 10); status and headers reported are those of the final answer. The
 // proxy comes from the http_proxy, https_proxy and no_proxy environment variables.
@@ -46,6 +46,10 @@ public:
     // GET into memory; the body is then readable with body() / bodyText() (also the
     // body of an answer outside 200 to 299). Returns the success flag.
     bool get(const QString &url);
+
+    // Asks for the answer's headers alone (a HEAD request): no body is sent or stored.
+    // Status, headers and error code are then read as after get().
+    bool head(const QString &url);
 
     // GET into a local file, streamed block by block. The file is written only for an
     // answer in 200 to 299, and replaces an existing file only once the whole body has

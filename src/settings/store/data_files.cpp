@@ -8,8 +8,12 @@ SafePath sectionRecordFile(Section section, const QString &userName, const QStri
 {
     if (section == Section::Messages)
         return {};
-    return SafePath::below(dataFolder(), {sectionFolderName(section), cleanName(userName, NameCleaning::Portable),
-                                          cleanName(group, NameCleaning::Portable) + QStringLiteral(".ini")});
+    QStringList names = {sectionFolderName(section)};
+    // Without a logged-in user (a run without login) the record lies in the section's folder itself.
+    if (!userName.isEmpty())
+        names.append(cleanName(userName, NameCleaning::Portable));
+    names.append(cleanName(group, NameCleaning::Portable) + QStringLiteral(".ini"));
+    return SafePath::below(dataFolder(), names);
 }
 
 QString grabbedGroupsFile()

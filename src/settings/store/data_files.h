@@ -11,7 +11,8 @@ namespace brindle {
 
 // The record of a group's downloads in the Files, Attachments or Photos section:
 // dataFolder() + section folder + "/" + user + "/" + group + ".ini", both names cleaned
-// as portable file names. Refused for Messages, which keeps no record file, and for
+// as portable file names; without a user name, dataFolder() + section folder + "/" +
+// group + ".ini". Refused for Messages, which keeps no record file, and for
 // names that cannot be file names.
 SafePath sectionRecordFile(Section section, const QString &userName, const QString &group);
 

@@ -53,7 +53,9 @@ bool ServiceScope::allows(const QUrl &address) const
 
 bool ServiceScope::allows(const QString &address) const
 {
-    return allows(QUrl(address, QUrl::StrictMode));
+    // The browser shows its address decoded ("Old %26 Rare" for "Old%20%26%20Rare"):
+    // blanks and the like in the path are no reason to doubt the host.
+    return allows(QUrl(address, QUrl::TolerantMode));
 }
 
 QStringList ServiceScope::hosts() const

@@ -31,6 +31,18 @@ TEST(CliArguments, FullDownloadCommand)
     EXPECT_DOUBLE_EQ(p.run.pacing, 0.5);
 }
 
+TEST(CliArguments, Sections)
+{
+    for (const char *name : {"messages", "files", "attachments", "Files"}) {
+        const CliParse p = parse({"download", "--section", name, "--group", "g"});
+        ASSERT_EQ(p.outcome, CliParse::Outcome::Run) << name;
+        EXPECT_TRUE(sectionByName(p.run.section)) << name;
+    }
+    EXPECT_EQ(sectionByName(QStringLiteral("files")), Section::Files);
+    EXPECT_EQ(sectionByName(QStringLiteral("attachments")), Section::Attachments);
+    EXPECT_FALSE(sectionByName(QStringLiteral("photos")));
+}
+
 TEST(CliArguments, DefaultsAndEnvironmentPacing)
 {
     const CliParse p = parse({"download", "--section", "messages", "--group", "g"}, "0");
@@ -53,7 +65,7 @@ TEST(CliArguments, HelpAndErrors)
     const QList<QStringList> bad = {
         {},
         {"upload", "--section", "messages", "--group", "g"},
-        {"download", "--section", "files", "--group", "g"},
+        {"download", "--section", "photos", "--group", "g"},
         {"download", "--section", "messages"},
         {"download", "--section", "messages", "--group", "  "},
         {"download", "--section", "messages", "--group", "g", "--format", "pdf"},
@@ -162,6 +174,8 @@ TEST(ProgressPrinter, BarAndProgressTexts)
     EXPECT_EQ(ProgressPrinter::bar(0, 0, 0, 4), "");
     EXPECT_TRUE(ProgressPrinter::isProgressText("Downloading Message 3  of 9"));
     EXPECT_TRUE(ProgressPrinter::isProgressText("Checking Group - alpha"));
+    EXPECT_TRUE(ProgressPrinter::isProgressText("Downloading File 2 of 9 From - /Docs/"));
+    EXPECT_TRUE(ProgressPrinter::isProgressText("Trying to Download Directory - /Docs/"));
     EXPECT_FALSE(ProgressPrinter::isProgressText("Message 3 could not be fetched: HTTP 500"));
     EXPECT_FALSE(ProgressPrinter::isProgressText("Not a group name: \"a/b\""));
 }

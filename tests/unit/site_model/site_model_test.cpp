@@ -562,6 +562,7 @@ TEST(ServiceScopeTest, EachSectionAcceptsItsServiceHostsOnly)
         {"https://groups.yahoo.com/group/foo/", {S::Messages, S::Files, S::Photos, S::Attachments}},
         {"http://login.yahoo.com/config/login", {S::Messages, S::Files, S::Photos, S::Attachments}},
         {"https://login.yahoo.com/config/login?.done=x", {S::Messages, S::Files, S::Photos, S::Attachments}},
+        {"http://groups.yahoo.com/group/foo/files/Old %26 Rare/", {S::Messages, S::Files, S::Photos, S::Attachments}},
         {"http://f1.grp.yahoofs.com/v1/x/foo/a.txt", {S::Files, S::Photos}},
         {"http://xa.yimg.com/kq/groups/1/a.jpg", {S::Photos, S::Attachments}},
         {"http://photos.groups.yahoo.com/group/foo/lst", {S::Photos}},

@@ -1,0 +1,28 @@
+#include "app/cli/section_runs.h"
+
+#include "engine/messages/message_worker.h"
+#include "platform/htmltext/html_text.h"
+#include "sections/attachments/attachments_worker.h"
+#include "sections/files/files_worker.h"
+
+namespace brindle {
+
+std::unique_ptr<SectionWorker> makeSectionWorker(Section section, const CliRun &run, SectionWorker::Setup setup,
+                                                 SectionWorker::Services services, FileTransfer &transfer)
+{
+    switch (section) {
+    case Section::Files:
+        // Headless: no picture viewer.
+        return std::make_unique<FilesWorker>(std::move(setup), std::move(services), transfer);
+    case Section::Attachments:
+        return std::make_unique<AttachmentsWorker>(std::move(setup), std::move(services), transfer);
+    case Section::Messages:
+    case Section::Photos:
+        break;
+    }
+    const QList<int> to(run.groups.size(), run.to);
+    const QList<int> from(run.groups.size(), run.from);
+    return std::make_unique<MessageWorker>(std::move(setup), std::move(services), to, from, htmlToPlainText);
+}
+
+} // namespace brindle

@@ -1,0 +1,157 @@
+#include "sections/attachments/attachments_worker.h"
+
+#include "common/log.h"
+#include "pool/download_pool.h"
+#include "pool/pool_rules.h"
+#include "sections/attachments/attachments_pool_kind.h"
+#include "sections/attachments/attachments_site.h"
+#include "settings/store/archive_layout.h"
+
+namespace brindle {
+
+namespace {
+
+const QString kStartFolder = QStringLiteral("/");
+
+} // namespace
+
+AttachmentsWorker::AttachmentsWorker(Setup setup, Services services, FileTransfer &transfer, ViewerHandOff viewer)
+    : SectionWorker(std::move(setup), std::move(services)), m_transfer(transfer), m_viewer(std::move(viewer))
+{
+}
+
+void AttachmentsWorker::resetGroupCounters()
+{
+    m_filesBeforeCurrentGroup += m_group.filesDownloaded;
+    m_group = GroupCounts{};
+}
+
+RowCounters AttachmentsWorker::groupCounters() const
+{
+    return {
+        {QStringLiteral("Dirs Found"), m_group.visitedDirs.size()},
+        {QStringLiteral("Files Found"), m_group.filesListed},
+        {QStringLiteral("Files D/L"), m_group.filesDownloaded},
+    };
+}
+
+void AttachmentsWorker::finalTexts()
+{
+    itemText(QStringLiteral("Finished with all Attachments"), itemMaximum());
+    groupText(QStringLiteral("Finished with all groups"), groupCount());
+    log(QStringLiteral("End of PhotoDownload"));
+}
+
+bool AttachmentsWorker::stopTaken()
+{
+    return takeStopCurrent() || stopAllRequested();
+}
+
+void AttachmentsWorker::downloadGroup(int index, const QString &group)
+{
+    AttachmentsSite site(this, debug(), options(), password(), userName(), group);
+    itemReset();
+    itemText(QStringLiteral("Getting Information about Group - %1").arg(group), 0);
+    // The Attachments run goes on whatever became of the adult-content confirmation.
+    passGroupHome(site.groupHomeUrl());
+    site.initAttachments();
+
+    site.setArchiveFolder(archiveFolder(options()->saveDir, Section::Attachments, site.groupName()));
+    QStringList links;
+    QString page;
+    QString failure;
+    if (!site.archiveFolder().isValid())
+        failure = QStringLiteral("The attachments of %1 cannot be stored: %2").arg(group, site.archiveFolder().error());
+    else if (!site.getFolders(links, page))
+        failure = QStringLiteral("The attachments of %1 could not be listed: %2").arg(group, site.lastFetchError());
+    if (!failure.isEmpty()) {
+        log(failure);
+        playErrorSound();
+        itemText(QStringLiteral("Finished with all Attachments in %1").arg(group), 0);
+        groupRow(index, DownloadStatus::Error);
+        return;
+    }
+    m_record = PoolRecord::forGroup(Section::Attachments, userName(), site.groupName());
+
+    DownloadStatus status = walkFolders(index, site, links, page);
+    itemText(QStringLiteral("Finished with all Attachments in %1").arg(group), 0);
+    if (m_group.filesListed == 0 && m_group.filesDownloaded == 0 && status != DownloadStatus::Skipped)
+        status = DownloadStatus::NotAvailable;
+    groupRow(index, status);
+}
+
+DownloadStatus AttachmentsWorker::walkFolders(int index, AttachmentsSite &site, QStringList &links, QString &page)
+{
+    QString referrer = site.attachFolderListUrl();
+    QString currentDir = kStartFolder;
+    FolderList folders;
+    AttachmentList attachments;
+    bool first = true;
+    for (int folderIndex = 0;; ++folderIndex) {
+        if (stopTaken())
+            return DownloadStatus::Skipped;
+        groupRow(index, DownloadStatus::Downloading);
+        if (!m_group.visitedDirs.contains(currentDir))
+            m_group.visitedDirs.append(currentDir);
+        itemText(QStringLiteral("Getting File List From  - %1").arg(currentDir), 0);
+
+        attachments.clear();
+        site.getFileList(first, links, page, attachments, folders);
+        first = false;
+        if (!attachments.isEmpty())
+            downloadPage(index, site, attachments, currentDir, referrer);
+        if (stopTaken())
+            return DownloadStatus::Skipped;
+
+        itemText(QStringLiteral("Trying to Download Dir - %1").arg(currentDir), 0);
+        groupRow(index, DownloadStatus::Downloading);
+        const DownloadStatus opened = site.openFolder(folderIndex, referrer, page, folders, links);
+        if (folderIndex < folders.names.size())
+            currentDir = folders.names.at(folderIndex);
+        if (opened == DownloadStatus::Completed) {
+            log(QStringLiteral("Completed one attachment download"));
+            return DownloadStatus::Completed;
+        }
+        if (opened == DownloadStatus::Error)
+            playErrorSound();
+        groupRow(index, DownloadStatus::Downloading);
+    }
+}
+
+void AttachmentsWorker::downloadPage(int index, AttachmentsSite &site, const AttachmentList &attachments,
+                                     const QString &folder, const QString &referrer)
+{
+    QList<PoolEntry> entries;
+    for (int i = 0; i < attachments.size(); ++i)
+        entries.append(PoolEntry{attachments.pageUrls.at(i), attachments.fileNames.at(i), attachments.ids.at(i)});
+    itemRange(0, attachments.size());
+    m_group.filesListed += attachments.size();
+    const AttachmentsPoolKind kind(site, folder, referrer, m_transfer, *options(), m_viewer);
+    DownloadPool pool(kind, entries, folder, singleFilePoolRules(*options(), pacing(), QStringLiteral("Photo Dir - ")),
+                      dispatcher(), m_record);
+    int failuresHeard = 0;
+    const auto soundFailures = [&] {
+        const int failures = pool.endedWith(DownloadStatus::Blocked) + pool.endedWith(DownloadStatus::Error);
+        if (failures > failuresHeard)
+            playErrorSound();
+        failuresHeard = failures;
+    };
+    try {
+        pool.resume();
+        const PoolStop stop = watchPool(pool, {QStringLiteral("Downloading Files  %1 of %2  From  - %3"), folder,
+                                               QStringLiteral(" , (m_TotalFilesDownloadedUntilCurrent + pdlMan.GetSucessFilesCount()) = "),
+                                               m_filesBeforeCurrentGroup + m_group.filesDownloaded});
+        if (stop == PoolStop::All)
+            groupRow(index, DownloadStatus::Skipped);
+        soundFailures();
+    } catch (const std::exception &e) {
+        log(QStringLiteral("Error in Photo DL manager"));
+        log(QString::fromLocal8Bit(e.what()));
+    }
+    windDownPool(pool, pacing().poolRunningCheck);
+    soundFailures();
+    m_group.filesDownloaded += pool.successFilesCount();
+    log(QStringLiteral("Total Files are : ") + QString::number(m_group.filesDownloaded));
+}
+
+} // namespace brindle

@@ -1,0 +1,70 @@
+#include "sections/files/files_pool_kind.h"
+
+#include "common/log.h"
+#include "pool/file_transfer.h"
+#include "sections/files/file_names.h"
+#include "sections/files/files_site.h"
+#include "settings/options/download_options.h"
+
+#include <QFileInfo>
+
+namespace brindle {
+
+FilesPoolKind::FilesPoolKind(const FilesSite &site, QString folder, FileTransfer &transfer, PoolRecord record,
+                             const DownloadOptions &options, ViewerHandOff viewer)
+    : m_site(site),
+      m_folder(std::move(folder)),
+      m_referrer(site.filesUrl(m_folder)),
+      m_transfer(transfer),
+      m_record(std::move(record)),
+      m_sizeCheck(options.downloadDiffSizeDuplicates),
+      m_timeOut(options.timeOut),
+      m_viewer(options.ignoreViewer ? ViewerHandOff() : std::move(viewer))
+{
+}
+
+ItemResult FilesPoolKind::fetch(const PoolEntry &entry) const
+{
+    const SafePath path = m_site.localFilePath(entry.address, m_folder);
+    QString problem = path.error();
+    if (path.isValid())
+        path.makeFolders(false, &problem);
+    if (!problem.isEmpty()) {
+        log(QStringLiteral("Problem : File = %1  Code = %2").arg(entry.address, problem));
+        return {};
+    }
+    log(QStringLiteral("Dir to Create : ") + path.path());
+
+    if (!m_sizeCheck)
+        return fetchTo(entry.address, path.path());
+    const QString key = fileNamePart(entry.address);
+    const qint64 remote = probeRemoteSize(m_transfer, entry.address, m_referrer, m_timeOut);
+    const qint64 stored = m_record.storedSize(m_folder, key);
+    // The record belongs to the group, not to the archive: a file missing here (another
+    // archive folder, or removed since) is fetched whatever the record says.
+    if (stored == -1 || stored != remote || !QFileInfo::exists(path.path()))
+        return fetchTo(entry.address, path.path());
+    // The server's file has the size the record holds: nothing to fetch, nothing failed.
+    log(QStringLiteral("W/O Dups : File = %1  Size = %2").arg(path.path()).arg(stored));
+    ItemResult unchanged;
+    unchanged.status = DownloadStatus::WithoutDups;
+    return unchanged;
+}
+
+ItemResult FilesPoolKind::fetchTo(const QString &address, const QString &localPath) const
+{
+    ItemResult result;
+    const FileFetch fetch = getPageToFile(m_transfer, address, localPath, m_referrer, m_timeOut, m_viewer);
+    if (fetch.outcome == FileFetch::Outcome::Failed) {
+        result.errorCode = fetch.errorCode;
+        log(QStringLiteral("Problem : File = %1  Code = %2").arg(localPath).arg(fetch.errorCode));
+        return result;
+    }
+    result.status = DownloadStatus::Ok;
+    result.recordKey = fileNamePart(address);
+    if (!m_record.storeSize(m_folder, result.recordKey, fetch.remoteSize))
+        log(QStringLiteral("The size of %1 was not recorded").arg(localPath));
+    return result;
+}
+
+} // namespace brindle
