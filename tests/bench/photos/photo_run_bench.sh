@@ -6,9 +6,11 @@
 # fixed wait scaled to zero) while sampling brindle-cli's resident memory from /proc
 # every 0.2 s, then asks groupsim again for every address the run asked for (pages,
 # view pages, pictures), in the same order, with one curl process through the same
-# proxy. Prints both times, their ratio, the bytes archived, and brindle-cli's
+# proxy, writing the answers to files and flushing them to the disk at the end (the
+# program flushes each picture before renaming it into place). Prints both times, their ratio, the bytes archived, and brindle-cli's
 # resident memory once the browser is up (before the first picture) and at its peak.
-# Everything runs on loopback with a throw-away HOME.
+# Everything runs on loopback with a throw-away HOME below TMPDIR (TMPDIR=/dev/shm
+# compares the transfers without the disk).
 #
 #   tests/bench/photos/photo_run_bench.sh [BIN_DIR] [PHOTOS] [SIZE] [SITE]
 #   SITE: current (default), browse or oldest
@@ -81,11 +83,16 @@ cli_seconds="$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')"
 stored="$(stored_count)"
 bytes="$(find "$folder" -type f -printf '%s\n' | awk '{ s += $1 } END { print s + 0 }')"
 
-# The baseline: every address the run asked for, in order, through the same proxy.
-awk '$1 == "GET" { printf "url = \"%s\"\noutput = \"/dev/null\"\n", $2 }' "$work/requests.log" >"$work/curl.cfg"
+# The baseline: every address the run asked for, in order, through the same proxy,
+# each answer written to a file of the same file system and flushed to the disk at the
+# end, as the program flushes every picture before it renames it into place.
+mkdir -p "$work/curl"
+awk -v dir="$work/curl" '$1 == "GET" { n++; printf "url = \"%s\"\noutput = \"%s/%d\"\n", $2, dir, n }' \
+    "$work/requests.log" >"$work/curl.cfg"
 asked="$(grep -c '^url' "$work/curl.cfg")"
 start="$(now)"
 curl --silent --show-error --proxy "$proxy" --config "$work/curl.cfg"
+sync "$work"/curl/*
 end="$(now)"
 curl_seconds="$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')"
 
@@ -96,7 +103,7 @@ awk -v n="$stored" -v bytes="$bytes" -v asked="$asked" -v cli="$cli_seconds" -v 
         printf "photos archived:         %d (%.1f MB)\n", n, bytes / 1048576
         printf "requests of the run:     %d\n", asked
         printf "brindle-cli:             %8.2f s  %7.1f MB/s (browser, pacing 0, whole run)\n", cli, bytes / 1048576 / cli
-        printf "curl, same requests:     %8.2f s  %7.1f MB/s\n", curl, bytes / 1048576 / curl
+        printf "curl, same requests:     %8.2f s  %7.1f MB/s (into files, flushed)\n", curl, bytes / 1048576 / curl
         printf "ratio brindle / curl:    %8.2f (time)\n", cli / curl
         printf "brindle-cli RSS:         %8.1f MB before the first picture, peak %8.1f MB, growth %+7.1f MB\n",
                base / 1024, peak / 1024, (peak - base) / 1024
