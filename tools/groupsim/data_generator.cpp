@@ -7,7 +7,9 @@
 #include <QStringList>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
 #include <deque>
 #include <map>
 
@@ -341,6 +343,40 @@ void generateFiles(SimGroup &group, int count, std::uint64_t size, std::uint64_t
     }
 }
 
+void generatePhotos(SimGroup &group, int count, int albums, std::uint64_t size, std::uint64_t seed)
+{
+    static const std::array<const char *, 4> names = {"Holidays", "Trips/2005", "Club & Friends", "Garden: spring"};
+    SimPhotos &photos = group.photos;
+    const std::size_t firstAlbum = photos.albums.size();
+    for (int k = 0; k < albums; ++k) {
+        SimAlbum album;
+        album.id = std::to_string(1201 + photos.albums.size());
+        album.name = names[std::size_t(k) % names.size()];
+        if (k >= int(names.size()))
+            album.name += " " + std::to_string(k / int(names.size()) + 1);
+        photos.albums.push_back(std::move(album));
+    }
+    std::size_t existing = photos.top.size();
+    for (const SimAlbum &album : photos.albums)
+        existing += album.photos.size();
+    for (int i = 0; i < count; ++i) {
+        char number[16];
+        std::snprintf(number, sizeof number, "%04d", int(existing) + i + 1);
+        SimPhoto photo;
+        photo.id = std::to_string(1000001 + existing + std::size_t(i));
+        photo.title = std::string("Photo ") + number;
+        photo.file = std::string("img") + number + ".jpg";
+        photo.size = size;
+        photo.seed = mixSeed(seed, group.name + "/photo/" + photo.id);
+        photo.original = i % 4 == 3;
+        const int slot = i % (albums + 1);
+        if (slot == albums)
+            photos.top.push_back(std::move(photo));
+        else
+            photos.albums[firstAlbum + std::size_t(slot)].photos.push_back(std::move(photo));
+    }
+}
+
 std::optional<GeneratorRecipe> parseGeneratorRecipe(const std::string &text, QString *error)
 {
     GeneratorRecipe recipe;
@@ -353,11 +389,14 @@ std::optional<GeneratorRecipe> parseGeneratorRecipe(const std::string &text, QSt
         {"groups", &recipe.groups}, {"messages", &recipe.messages}, {"deleted", &recipe.deletedPercent},
         {"replies", &recipe.replyPercent}, {"size", &recipe.bodySize}, {"files", &recipe.files},
         {"regional", &recipe.regional}, {"adult", &recipe.adult}, {"membersonly", &recipe.membersOnly},
-        {"filedepth", &recipe.fileDepth}, {"sessionpages", &recipe.sessionPages}};
+        {"filedepth", &recipe.fileDepth}, {"sessionpages", &recipe.sessionPages}, {"photos", &recipe.photos},
+        {"albums", &recipe.albums}};
     std::map<std::string, std::uint64_t *> sizes = {
-        {"seed", &recipe.seed}, {"filesize", &recipe.fileSize}, {"bigfile", &recipe.bigFile}};
+        {"seed", &recipe.seed}, {"filesize", &recipe.fileSize}, {"bigfile", &recipe.bigFile},
+        {"photosize", &recipe.photoSize}};
     std::map<std::string, std::string *> texts = {
-        {"name", &recipe.name}, {"user", &recipe.user}, {"password", &recipe.password}};
+        {"name", &recipe.name}, {"user", &recipe.user}, {"password", &recipe.password},
+        {"photosite", &recipe.photoSite}};
     for (const QString &item : QString::fromStdString(text).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const qsizetype eq = item.indexOf(QLatin1Char('='));
         if (eq <= 0)
@@ -389,12 +428,16 @@ std::optional<GeneratorRecipe> parseGeneratorRecipe(const std::string &text, QSt
     }
     if (recipe.deletedPercent > 90 || recipe.replyPercent > 100)
         return fail(QStringLiteral("deleted is at most 90 and replies at most 100"));
+    static const std::array<const char *, 4> sites = {"current", "browse", "oldest", "cycle"};
+    if (std::find(sites.begin(), sites.end(), recipe.photoSite) == sites.end())
+        return fail(QStringLiteral("photosite is current, browse, oldest or cycle"));
     return recipe;
 }
 
 SimData generate(const GeneratorRecipe &recipe)
 {
     static const std::array<const char *, 4> prefixes = {"uk.", "de.", "espanol.", "fr."};
+    static const std::array<std::string, 3> sites = {"current", "browse", "oldest"};
     SimData data;
     std::vector<std::string> names;
     for (int i = 1; i <= recipe.groups; ++i)
@@ -416,6 +459,12 @@ SimData generate(const GeneratorRecipe &recipe)
         const std::uint64_t groupSeed = mixSeed(recipe.seed, std::to_string(i));
         generateMessages(group, recipe.messages, groupSeed, recipe, others);
         generateFiles(group, recipe.files, recipe.fileSize, groupSeed, recipe.fileDepth);
+        const std::string site = recipe.photoSite == "cycle" ? sites[std::size_t(i) % sites.size()] : recipe.photoSite;
+        group.photos.generation = site == "browse" ? PhotoGeneration::Browse
+            : site == "oldest"                     ? PhotoGeneration::Oldest
+                                                   : PhotoGeneration::Current;
+        if (recipe.photos > 0)
+            generatePhotos(group, recipe.photos, recipe.albums, recipe.photoSize, groupSeed);
         if (i == 0 && recipe.bigFile > 0)
             group.files.push_back(SimFile{"/Big/bigfile.bin", recipe.bigFile, mixSeed(groupSeed, "big"), false, {}, {}});
         data.groups.push_back(std::move(group));

@@ -26,6 +26,10 @@ struct GeneratorRecipe {
     int regional = 0;              // the first N groups live on a regional host
     int adult = 0;                 // the last N groups ask for the adult confirmation
     int membersOnly = 0;           // the N groups after the regional ones are members-only
+    int photos = 0;                // photos per group
+    int albums = 3;                // albums they are spread over (some stay outside albums)
+    std::uint64_t photoSize = 48 * 1024;
+    std::string photoSite = "current"; // current, browse, oldest, or cycle (group by group)
     std::string name = "SimGroup"; // group names are name + 1, name + 2, ...
     std::string user = "simuser";
     std::string password = "simpass";
@@ -45,6 +49,10 @@ void generateMessages(SimGroup &group, int count, std::uint64_t seed, const Gene
 // depth 0: the files go into four fixed folders; otherwise round the top folder and a
 // chain of depth nested folders ("/Level 1/Level 2/...").
 void generateFiles(SimGroup &group, int count, std::uint64_t size, std::uint64_t seed, int depth = 0);
+
+// Appends count photos of the given size, spread over `albums` new albums and the
+// photos outside albums; every fourth offers a larger original.
+void generatePhotos(SimGroup &group, int count, int albums, std::uint64_t size, std::uint64_t seed);
 
 // Small deterministic random numbers (splitmix64), the same on every platform.
 class SimRandom {

@@ -12,7 +12,9 @@
 #include <QJsonObject>
 #include <QSet>
 
+#include <algorithm>
 #include <map>
+#include <set>
 
 namespace brindle::groupsim {
 
@@ -317,11 +319,100 @@ void readGenerated(const QJsonObject &o, SimGroup &group, const std::vector<std:
     generateFiles(group, int(numberOf(o, "files", where, 0)), std::uint64_t(numberOf(o, "fileSize", where, 4096)), seed);
 }
 
+PhotoFault photoFaultFrom(const std::string &name, const QString &where)
+{
+    static const std::map<std::string, PhotoFault> names = {
+        {"none", PhotoFault::None}, {"missing", PhotoFault::Missing}, {"forbidden", PhotoFault::Forbidden},
+        {"unmatched", PhotoFault::Unmatched}, {"imageless", PhotoFault::Imageless}};
+    const auto it = names.find(name);
+    if (it == names.end())
+        fail(where, QStringLiteral("\"fault\" is none, missing, forbidden, unmatched or imageless"));
+    return it->second;
+}
+
+SimPhoto readPhoto(const QJsonObject &o, const SimGroup &group, int number, const QString &where)
+{
+    checkKeys(o, {"id", "title", "file", "size", "seed", "original", "fault"}, where);
+    SimPhoto photo;
+    photo.id = text(o, "id", where, std::to_string(1000000 + number));
+    if (photo.id.size() != 7 || photo.id.find_first_not_of("0123456789") != std::string::npos)
+        fail(where, QStringLiteral("a photo's \"id\" is seven digits"));
+    photo.file = text(o, "file", where);
+    if (photo.file.empty())
+        fail(where, QStringLiteral("a photo needs a \"file\""));
+    photo.title = text(o, "title", where, photo.file);
+    photo.size = std::uint64_t(numberOf(o, "size", where, 4096));
+    photo.seed = std::uint64_t(numberOf(o, "seed", where, 0));
+    if (!photo.seed)
+        photo.seed = mixSeed(7, group.name + "/photo/" + photo.id);
+    photo.original = flag(o, "original", where);
+    photo.fault = photoFaultFrom(text(o, "fault", where, "none"), where);
+    return photo;
+}
+
+std::vector<SimPhoto> readPhotoList(const QJsonArray &items, const SimGroup &group, int &number, const QString &where)
+{
+    std::vector<SimPhoto> photos;
+    for (int i = 0; i < items.size(); ++i) {
+        const QString at = where + QStringLiteral("[%1]").arg(i);
+        photos.push_back(readPhoto(object(items[i], at), group, ++number, at));
+    }
+    return photos;
+}
+
+void checkPhotoIds(const SimPhotos &photos, const QString &where)
+{
+    std::set<std::string> ids;
+    auto check = [&](const SimPhoto &photo) {
+        if (!ids.insert(photo.id).second)
+            fail(where, QStringLiteral("photo id %1 is used twice").arg(QString::fromStdString(photo.id)));
+    };
+    std::for_each(photos.top.begin(), photos.top.end(), check);
+    for (const SimAlbum &album : photos.albums)
+        std::for_each(album.photos.begin(), album.photos.end(), check);
+}
+
+void readPhotos(const QJsonObject &o, SimGroup &group, const QString &where)
+{
+    checkKeys(o, {"site", "top", "albums", "generate"}, where);
+    SimPhotos &photos = group.photos;
+    const std::string site = text(o, "site", where, "current");
+    if (site == "current")
+        photos.generation = PhotoGeneration::Current;
+    else if (site == "browse")
+        photos.generation = PhotoGeneration::Browse;
+    else if (site == "oldest")
+        photos.generation = PhotoGeneration::Oldest;
+    else
+        fail(where, QStringLiteral("\"site\" is current, browse or oldest"));
+    int number = 0;
+    photos.top = readPhotoList(array(o, "top", where), group, number, where + QStringLiteral(".top"));
+    const QJsonArray albums = array(o, "albums", where);
+    for (int i = 0; i < albums.size(); ++i) {
+        const QString at = where + QStringLiteral(".albums[%1]").arg(i);
+        const QJsonObject a = object(albums[i], at);
+        checkKeys(a, {"name", "photos"}, at);
+        SimAlbum album;
+        album.id = std::to_string(1201 + i);
+        album.name = text(a, "name", at);
+        album.photos = readPhotoList(array(a, "photos", at), group, number, at + QStringLiteral(".photos"));
+        photos.albums.push_back(std::move(album));
+    }
+    if (o.contains(QStringLiteral("generate"))) {
+        const QString at = where + QStringLiteral(".generate");
+        const QJsonObject g = object(o.value(QStringLiteral("generate")), at);
+        checkKeys(g, {"photos", "albums", "size", "seed"}, at);
+        generatePhotos(group, int(numberOf(g, "photos", at, 0)), int(numberOf(g, "albums", at, 3)),
+                       std::uint64_t(numberOf(g, "size", at, 48 * 1024)), std::uint64_t(numberOf(g, "seed", at, 1)));
+    }
+    checkPhotoIds(photos, where);
+}
+
 SimGroup readGroup(const QJsonObject &o, const std::vector<std::string> &allNames, std::vector<FaultRule> &faults,
                    const QString &where)
 {
     checkKeys(o, {"name", "title", "description", "prefix", "adult", "membersOnly", "authMode", "deleted", "messages",
-                  "files", "extraLinks", "attachments", "attachmentFolders", "attachmentsPerPage", "generate"}, where);
+                  "files", "extraLinks", "attachments", "attachmentFolders", "attachmentsPerPage", "generate", "photos"}, where);
     SimGroup group;
     group.name = text(o, "name", where);
     if (group.name.empty() || group.name.find_first_of("/?#. ") != std::string::npos)
@@ -346,6 +437,9 @@ SimGroup readGroup(const QJsonObject &o, const std::vector<std::string> &allName
     readFiles(array(o, "files", where), group, faults, where);
     readExtraLinks(array(o, "extraLinks", where), group, where);
     readAttachmentSection(o, group, faults, where);
+    if (o.contains(QStringLiteral("photos")))
+        readPhotos(object(o.value(QStringLiteral("photos")), where + QStringLiteral(".photos")), group,
+                   where + QStringLiteral(".photos"));
     if (o.contains(QStringLiteral("generate"))) {
         std::vector<std::string> others;
         for (const std::string &name : allNames)

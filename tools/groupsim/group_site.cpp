@@ -4,6 +4,7 @@
 #include "groupsim/file_store.h"
 #include "groupsim/group_pages.h"
 #include "groupsim/html_page.h"
+#include "groupsim/photo_service.h"
 #include "groupsim/service_cookies.h"
 
 #include <algorithm>
@@ -138,6 +139,8 @@ SimResponse GroupSite::groupPage(const SimRequest &request, const SimGroup &grou
         return messagePage(request, group, rest.substr(9));
     if (rest == "/auth")
         return authPage(request, group);
+    if (rest == "/photos" || startsWith(rest, "/photos/"))
+        return PhotoService::groupHostPage(request, group, rest);
     if (rest == "/files")
         return filesPage(group, {});
     if (startsWith(rest, "/files/")) {

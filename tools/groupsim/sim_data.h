@@ -1,6 +1,7 @@
 #pragma once
 
 #include "groupsim/fault_rules.h"
+#include "groupsim/photo_data.h"
 
 #include <QDateTime>
 
@@ -82,6 +83,7 @@ struct SimGroup {
     std::vector<SimAttachment> attachments;            // outside every folder
     std::vector<SimAttachmentFolder> attachmentFolders;
     int attachmentsPerPage = 20;                       // entries of one listing page
+    SimPhotos photos;
 
     const SimMessage *message(int number) const;
     // The existing message numbers next to n, or 0 when there is none.

@@ -10,7 +10,7 @@ bool isGroupHost(const std::string &host)
 {
     if (host == hosts::GROUP_HOST)
         return true;
-    return endsWith(host, std::string(".") + hosts::GROUP_HOST) && host != hosts::PHOTO_HOST && host != hosts::PH_HOST;
+    return endsWith(host, std::string(".") + hosts::GROUP_HOST) && !PhotoService::isPhotoHost(host);
 }
 
 static bool isServiceDomain(const std::string &host)
@@ -20,8 +20,7 @@ static bool isServiceDomain(const std::string &host)
 
 SimService::SimService(SimData data)
     : m_data(std::move(data)), m_groups(m_data, m_sessions), m_login(m_data, m_sessions), m_files(m_data), m_pictures(m_data),
-      m_maker(m_data),
-      m_control(m_faults, m_journal, m_sessions)
+      m_photos(m_data), m_maker(m_data), m_control(m_faults, m_journal, m_sessions)
 {
     m_faults.add(m_data.faults);
     m_sessions.setPageLimit(m_data.sessionPages);
@@ -70,6 +69,8 @@ SimResponse SimService::faultResponse(const SimRequest &request, const FaultRule
 
 SimResponse SimService::siteResponse(const SimRequest &request)
 {
+    if (auto photo = m_photos.handle(request))
+        return *photo;
     if (isGroupHost(request.host))
         return m_groups.handle(request);
     if (request.host == hosts::LOGIN_HOST)

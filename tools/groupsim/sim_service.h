@@ -7,6 +7,7 @@
 #include "groupsim/login_site.h"
 #include "groupsim/picture_store.h"
 #include "groupsim/maker_site.h"
+#include "groupsim/photo_service.h"
 #include "groupsim/request_journal.h"
 #include "groupsim/session_store.h"
 #include "groupsim/sim_data.h"
@@ -52,12 +53,13 @@ private:
     LoginSite m_login;
     FileStore m_files;
     PictureStore m_pictures;
+    PhotoService m_photos;
     MakerSite m_maker;
     ControlEndpoint m_control;
 };
 
 // True for the group host and its regional forms ("uk.groups.yahoo.com"), but not for
-// the photo hosts below it.
+// the photo hosts below it, regional forms included.
 bool isGroupHost(const std::string &host);
 
 } // namespace brindle::groupsim

@@ -9,7 +9,7 @@ namespace brindle {
 
 namespace {
 
-const char kUsage[] = R"(Usage: brindle-cli download --section messages|files|attachments
+const char kUsage[] = R"(Usage: brindle-cli download --section messages|files|attachments|photos
                    --group NAME [--group NAME ...] [--dir DIR]
                    [--format html|eml|msg|thunderbird|windows-mail]
                    [--from N] [--to N] [--debug] [--pacing FACTOR]
@@ -33,9 +33,12 @@ Commands:
 
 Options of download:
   --section NAME      The section to download: "messages", "files" (the Files
-                      section's tree of folders) or "attachments" (the
-                      Attachments section, folder by folder). Files and
-                      attachments are fetched as the options file says: up to
+                      section's tree of folders), "attachments" (the
+                      Attachments section, folder by folder) or "photos" (the
+                      photo albums with their original pictures, from
+                      whichever of the service's three generations of photo
+                      pages serves each group). Files, attachments and
+                      photos are fetched as the options file says: up to
                       intThreadCount files at once, the size check
                       (m_boolDownloadDiffSizeDuplicates: files whose size has
                       not changed since the last run are not fetched again),
@@ -112,6 +115,8 @@ std::optional<Section> sectionByName(const QString &name)
         return Section::Files;
     if (name == QLatin1String("attachments"))
         return Section::Attachments;
+    if (name == QLatin1String("photos"))
+        return Section::Photos;
     return std::nullopt;
 }
 
@@ -157,7 +162,7 @@ CliParse parseCliArguments(const QStringList &arguments, const QString &pacingFr
     CliRun &run = result.run;
     run.section = parser.value(section).toLower();
     if (!sectionByName(run.section))
-        return error(QStringLiteral("--section: \"messages\", \"files\" or \"attachments\""));
+        return error(QStringLiteral("--section: \"messages\", \"files\", \"attachments\" or \"photos\""));
     for (const QString &name : parser.values(group)) {
         const QString trimmed = trim(name);
         if (trimmed.isEmpty())

@@ -12,7 +12,7 @@ namespace brindle {
 
 // One `brindle-cli download` run as the command line asks for it.
 struct CliRun {
-    QString section;          // "messages", "files" or "attachments"
+    QString section;          // "messages", "files", "attachments" or "photos"
     QStringList groups;       // in download order
     QString dir;              // archive root; empty: the options' folder
     MessageFormat format = MessageFormat::Html; // the start dialog's default
@@ -33,7 +33,7 @@ struct CliParse {
 // default; --pacing overrides it.
 CliParse parseCliArguments(const QStringList &arguments, const QString &pacingFromEnvironment);
 
-// "messages", "files", "attachments"; none when unknown.
+// "messages", "files", "attachments", "photos"; none when unknown.
 std::optional<Section> sectionByName(const QString &name);
 
 // "html", "eml", "msg", "thunderbird", "windows-mail"; none when unknown.

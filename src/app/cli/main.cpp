@@ -182,7 +182,8 @@ int runDownload(const brindle::CliRun &run, QApplication &app, QTextStream &out)
     services.pacing = currentPacing();
     HttpFileTransfer transfer;
     const std::unique_ptr<SectionWorker> worker =
-        makeSectionWorker(options.section(), run, makeSetup(run, options), services, transfer);
+        makeSectionWorker(options.section(), run, makeSetup(run, options), services, transfer,
+                          [&pages] { pages.loginCheckSync(); });
 
     out << "Archive folder: " << options.saveDir << Qt::endl;
     g_runningWorker.store(worker.get());

@@ -4,20 +4,27 @@
 #include "platform/htmltext/html_text.h"
 #include "sections/attachments/attachments_worker.h"
 #include "sections/files/files_worker.h"
+#include "sections/photos/photo_file_download.h"
+#include "sections/photos/photos_worker.h"
 
 namespace brindle {
 
 std::unique_ptr<SectionWorker> makeSectionWorker(Section section, const CliRun &run, SectionWorker::Setup setup,
-                                                 SectionWorker::Services services, FileTransfer &transfer)
+                                                 SectionWorker::Services services, FileTransfer &transfer,
+                                                 std::function<void()> loginCheck)
 {
+    // Keeps nothing between downloads: one serves every run.
+    static StreamPhotoFileDownload pictures;
     switch (section) {
     case Section::Files:
         // Headless: no picture viewer.
         return std::make_unique<FilesWorker>(std::move(setup), std::move(services), transfer);
     case Section::Attachments:
         return std::make_unique<AttachmentsWorker>(std::move(setup), std::move(services), transfer);
-    case Section::Messages:
     case Section::Photos:
+        return std::make_unique<PhotosWorker>(std::move(setup), std::move(services), transfer, pictures,
+                                              std::move(loginCheck));
+    case Section::Messages:
         break;
     }
     const QList<int> to(run.groups.size(), run.to);

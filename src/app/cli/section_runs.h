@@ -3,15 +3,18 @@
 #include "app/cli/cli_arguments.h"
 #include "engine/driver/section_worker.h"
 
+#include <functional>
 #include <memory>
 
 namespace brindle {
 
 class FileTransfer;
 
-// The worker of a run's section: messages, files or attachments. transfer serves the
-// file requests of the Files and Attachments pools and outlives the worker.
+// The worker of a run's section: messages, files, attachments or photos. transfer
+// serves the file requests of the pools and outlives the worker; loginCheck runs the
+// login check from the worker's thread (the Photos run checks between its steps).
 std::unique_ptr<SectionWorker> makeSectionWorker(Section section, const CliRun &run, SectionWorker::Setup setup,
-                                                 SectionWorker::Services services, FileTransfer &transfer);
+                                                 SectionWorker::Services services, FileTransfer &transfer,
+                                                 std::function<void()> loginCheck = {});
 
 } // namespace brindle

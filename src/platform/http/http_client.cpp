@@ -125,6 +125,11 @@ size_t HttpClient::Impl::takeBody(const char *data, size_t size)
             return 0;
         }
     } else if (targetPath.isEmpty()) {
+        // A page is not a file: an answer that would not fit in memory ends the request.
+        if (body.size() + qsizetype(size) > HttpClient::kLongestBodyInMemory) {
+            fileError = EFBIG;
+            return 0;
+        }
         body.append(data, qsizetype(size));
     }
     received += qint64(size);

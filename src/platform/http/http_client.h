@@ -25,7 +25,8 @@ namespace brindle {
 //   the HTTP status        the server answered with a status outside 200 to 299
 //   an errno value         the request could not be made or broke off (ECONNREFUSED,
 //                          ETIMEDOUT, ECONNRESET, EHOSTUNREACH, ELOOP for too many
-//                          redirects, EINVAL for an unusable address, or the error of
+//                          redirects, EINVAL for an unusable address, EFBIG for an
+//                          answer too long to keep in memory, or the error of
 //                          creating or writing the local file)
 class HttpClient {
 public:
@@ -35,6 +36,9 @@ public:
     // when the answer is complete). Return false to decline the body: the request then
     // counts as a success whatever the status, and nothing is stored.
     using HeaderHandler = std::function<bool(int statusCode)>;
+
+    // Longest body get() keeps in memory; a longer answer fails with EFBIG.
+    static constexpr qsizetype kLongestBodyInMemory = 32 * 1024 * 1024;
 
     HttpClient();
     ~HttpClient();

@@ -33,14 +33,15 @@ TEST(CliArguments, FullDownloadCommand)
 
 TEST(CliArguments, Sections)
 {
-    for (const char *name : {"messages", "files", "attachments", "Files"}) {
+    for (const char *name : {"messages", "files", "attachments", "photos", "Files"}) {
         const CliParse p = parse({"download", "--section", name, "--group", "g"});
         ASSERT_EQ(p.outcome, CliParse::Outcome::Run) << name;
         EXPECT_TRUE(sectionByName(p.run.section)) << name;
     }
     EXPECT_EQ(sectionByName(QStringLiteral("files")), Section::Files);
     EXPECT_EQ(sectionByName(QStringLiteral("attachments")), Section::Attachments);
-    EXPECT_FALSE(sectionByName(QStringLiteral("photos")));
+    EXPECT_EQ(sectionByName(QStringLiteral("photos")), Section::Photos);
+    EXPECT_FALSE(sectionByName(QStringLiteral("pictures")));
 }
 
 TEST(CliArguments, DefaultsAndEnvironmentPacing)
@@ -65,7 +66,7 @@ TEST(CliArguments, HelpAndErrors)
     const QList<QStringList> bad = {
         {},
         {"upload", "--section", "messages", "--group", "g"},
-        {"download", "--section", "photos", "--group", "g"},
+        {"download", "--section", "pictures", "--group", "g"},
         {"download", "--section", "messages"},
         {"download", "--section", "messages", "--group", "  "},
         {"download", "--section", "messages", "--group", "g", "--format", "pdf"},

@@ -450,7 +450,8 @@ TEST_F(GroupsimPages, UnknownGroupsHostsAndPages)
     EXPECT_EQ(noGroup.status, 404);
     EXPECT_NE(noGroup.body.find("There is no group called nosuchgroup"), std::string::npos);
     EXPECT_EQ(get("http://www.example.org/").status, 502);
-    EXPECT_EQ(get("http://photos.groups.yahoo.com/group/Sample/").status, 502);
+    // The photo hosts are served; a group whose photos live elsewhere has no page there.
+    EXPECT_EQ(get("http://photos.groups.yahoo.com/group/Sample/").status, 404);
     EXPECT_EQ(get("http://groups.yahoo.com/group/Sample/message/abc").status, 404);
     EXPECT_EQ(get("http://groups.yahoo.com/nothing").status, 404);
     EXPECT_EQ(get("http://groups.yahoo.com/").status, 200);

@@ -28,6 +28,19 @@ TEST_F(HttpClientTest, GetIntoMemory)
     EXPECT_EQ(latin1.bodyText(), QStringLiteral("caf\u00e9"));
 }
 
+TEST_F(HttpClientTest, AnAnswerTooLongForMemoryFailsButFitsInAFile)
+{
+    const qsizetype tooLong = HttpClient::kLongestBodyInMemory + 1;
+    HttpClient client;
+    client.setTimeout(20000);
+    EXPECT_FALSE(client.get(m_server.url(QStringLiteral("/data/%1").arg(tooLong))));
+    EXPECT_EQ(client.errorCode(), EFBIG);
+    EXPECT_LE(client.body().size(), HttpClient::kLongestBodyInMemory);
+    HttpClient toFile;
+    toFile.setTimeout(20000);
+    EXPECT_TRUE(toFile.getToFile(m_server.url(QStringLiteral("/data/%1").arg(tooLong)), m_scratch.filePath("big.bin")));
+}
+
 TEST_F(HttpClientTest, GetIntoFileReplacesOlderFileAndLeavesNothingElse)
 {
     const QString target = scratchPath(QStringLiteral("big.bin"));

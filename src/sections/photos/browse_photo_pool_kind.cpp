@@ -1,0 +1,126 @@
+#include "sections/photos/browse_photo_pool_kind.h"
+
+#include "common/log.h"
+#include "platform/html/html_page.h"
+#include "pool/file_transfer.h"
+#include "sections/photos/photo_file_download.h"
+#include "sections/photos/photo_names.h"
+#include "sections/photos/photo_pictures.h"
+#include "sections/photos/photo_site.h"
+#include "settings/diagnostics/page_dump.h"
+#include "settings/options/download_options.h"
+#include "site/model/site_addresses.h"
+
+#include <QElapsedTimer>
+
+namespace brindle {
+
+BrowsePhotoPoolKind::BrowsePhotoPoolKind(const PhotoSite &site, SafePath photoFolder, QString albumName,
+                                         QString referrer, FileTransfer &transfer, PhotoFileDownload &pictures,
+                                         const DownloadOptions &options, ViewerHandOff viewer)
+    : m_site(site),
+      m_photoFolder(std::move(photoFolder)),
+      m_album(std::move(albumName)),
+      m_referrer(std::move(referrer)),
+      m_transfer(transfer),
+      m_pictures(pictures),
+      m_timeOut(options.timeOut),
+      m_debugDownloads(options.debugDownloads),
+      m_viewer(options.ignoreViewer ? ViewerHandOff() : std::move(viewer))
+{
+}
+
+QString BrowsePhotoPoolKind::startLine(const PoolEntry &entry) const
+{
+    return QStringLiteral("Dir - ") + m_album + QStringLiteral(" || FileName = ") + entry.name;
+}
+
+QString BrowsePhotoPoolKind::absoluteFullSizeLink(QString link) const
+{
+    if (link.startsWith(QLatin1Char('/')))
+        link = QStringLiteral("http://") + hostOf(m_site.locationUrl()) + link;
+    link.replace(QLatin1String("&amp;"), QLatin1String("&"));
+    return link;
+}
+
+BrowsePhotoPoolKind::Picture BrowsePhotoPoolKind::picture(const QString &viewAddress) const
+{
+    Picture found;
+    log(QStringLiteral("Old URL - ") + viewAddress);
+    FileTransfer::Answer page = getPageWithRetries(m_transfer, viewAddress, m_referrer, m_timeOut);
+    found.pageLoaded = page.ok;
+    if (!page.ok)
+        return found;
+    const QString fullSize = fullSizeLink(HtmlPage(page.text).linkTargets());
+    if (!fullSize.isEmpty()) {
+        dumpText(m_debugDownloads, QStringLiteral("temp0.html"), page.text);
+        const QString larger = absoluteFullSizeLink(fullSize);
+        log(QStringLiteral("New URL - ") + larger);
+        // A full-size view that does not load leaves no picture to choose from.
+        page = getPageWithRetries(m_transfer, larger, viewAddress, m_timeOut);
+        dumpText(m_debugDownloads, QStringLiteral("temp.html"), page.text);
+        if (!page.ok)
+            page.text.clear();
+    }
+    const QStringList images = HtmlPage(page.text).imageSources();
+    for (const QString &image : images)
+        log(image);
+    if (images.isEmpty())
+        log(QStringLiteral("Unable to Find a Link...."));
+    const BrowsePicture match = browsePicture(images);
+    found.address = match.address;
+    found.name = match.name;
+    return found;
+}
+
+ItemResult BrowsePhotoPoolKind::fetch(const PoolEntry &entry) const
+{
+    try {
+        const Picture found = picture(entry.address);
+        if (!found.pageLoaded) {
+            log(QStringLiteral("Photo URL Failed:") + found.address);
+            return {};
+        }
+        if (found.name.isEmpty()) {
+            log(QStringLiteral("Returned a Invalid File Name for URL:") + found.address);
+            return {};
+        }
+        return store(entry, found);
+    } catch (const std::exception &e) {
+        log(QStringLiteral("Error in Photo Execute") + entry.address);
+        log(QString::fromLocal8Bit(e.what()));
+        return {};
+    }
+}
+
+ItemResult BrowsePhotoPoolKind::store(const PoolEntry &entry, const Picture &picture) const
+{
+    ItemResult result;
+    const QString fileName = browsePhotoFileName(entry.name, picture.name);
+    const SafePath path = browsePhotoPath(m_photoFolder, m_album, fileName);
+    QString problem = path.error();
+    if (path.isValid())
+        path.makeFolders(false, &problem);
+    if (!problem.isEmpty()) {
+        log(QStringLiteral("Error in Photo Execute") + picture.address);
+        log(QStringLiteral("The photo %1 cannot be stored: %2").arg(fileName, problem));
+        return result;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    const PhotoFileDownload::Result download = m_pictures.download(picture.address, path.path());
+    log(QStringLiteral("Tick  Ori = ") + QString::number(clock.elapsed()) + QStringLiteral("  ")
+        + QStringLiteral("  File : ") + path.path());
+    if (download.status != DownloadStatus::Ok) {
+        log(QStringLiteral("The photo %1 was not stored: %2").arg(path.path(), download.problem));
+        result.errorCode = download.statusCode;
+        return result;
+    }
+    if (m_viewer)
+        m_viewer(path.path());
+    result.status = DownloadStatus::Ok;
+    result.recordKey = recordName(fileName);
+    return result;
+}
+
+} // namespace brindle

@@ -1,0 +1,107 @@
+#include "sections/photos/current_photo_pool_kind.h"
+
+#include "common/log.h"
+#include "platform/html/html_page.h"
+#include "pool/file_transfer.h"
+#include "sections/photos/photo_names.h"
+#include "sections/photos/photo_pictures.h"
+#include "settings/options/download_options.h"
+
+#include <QElapsedTimer>
+
+namespace brindle {
+
+namespace {
+
+DownloadStatus statusOfAnswer(const FileFetch &fetch)
+{
+    if (fetch.statusCode == 403)
+        return DownloadStatus::Blocked;
+    if (fetch.statusCode == 404)
+        return DownloadStatus::NotAvailable;
+    if (fetch.outcome == FileFetch::Outcome::Fetched && fetch.statusCode == 200)
+        return DownloadStatus::Ok;
+    return DownloadStatus::Error;
+}
+
+} // namespace
+
+CurrentPhotoPoolKind::CurrentPhotoPoolKind(SafePath photoFolder, QString albumName, QString referrer,
+                                           FileTransfer &transfer, const DownloadOptions &options, ViewerHandOff viewer)
+    : m_photoFolder(std::move(photoFolder)),
+      m_album(std::move(albumName)),
+      m_referrer(std::move(referrer)),
+      m_transfer(transfer),
+      m_timeOut(options.timeOut),
+      m_viewer(options.ignoreViewer ? ViewerHandOff() : std::move(viewer))
+{
+}
+
+QString CurrentPhotoPoolKind::startLine(const PoolEntry &entry) const
+{
+    return QStringLiteral("Dir - ") + m_album + QStringLiteral(" || FileName = ") + entry.name;
+}
+
+QString CurrentPhotoPoolKind::pictureAddress(const QString &photoPage) const
+{
+    log(QStringLiteral("Old URL - ") + photoPage);
+    const QString id = currentPhotoId(photoPage);
+    const FileTransfer::Answer page = getPageWithRetries(m_transfer, photoPage, m_referrer, m_timeOut);
+    if (!page.ok)
+        return QString();
+    const QStringList images = HtmlPage(page.text).imageSources();
+    for (const QString &image : images)
+        log(image);
+    const QString picture = currentPictureAddress(images, id);
+    // Without the photo's picture there is nothing of the photo to store.
+    if (picture.isEmpty())
+        log(images.isEmpty() ? QStringLiteral("Unable to Find a Link....")
+                             : QStringLiteral("No picture of photo %1 on its page %2").arg(id, photoPage));
+    return picture;
+}
+
+ItemResult CurrentPhotoPoolKind::fetch(const PoolEntry &entry) const
+{
+    try {
+        const QString picture = pictureAddress(entry.address);
+        if (picture.isEmpty()) {
+            log(QStringLiteral("Photo URL Failed:"));
+            return {};
+        }
+        return store(entry, picture);
+    } catch (const std::exception &e) {
+        log(QStringLiteral("Error in Photo Execute") + entry.address);
+        log(QString::fromLocal8Bit(e.what()));
+        return {};
+    }
+}
+
+ItemResult CurrentPhotoPoolKind::store(const PoolEntry &entry, const QString &picture) const
+{
+    ItemResult result;
+    const SafePath path = currentPhotoPath(m_photoFolder, m_album, currentPhotoFileName(picture, entry.name));
+    QString problem = path.error();
+    if (path.isValid())
+        path.makeFolders(false, &problem);
+    if (!problem.isEmpty()) {
+        log(QStringLiteral("Error in Photo Execute") + picture);
+        log(QStringLiteral("The photo %1 cannot be stored: %2").arg(entry.name, problem));
+        return result;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    const FileFetch fetch = getPageToFile(m_transfer, picture, path.path(), entry.address, m_timeOut, m_viewer);
+    log(QStringLiteral("Tick  Ori = ") + QString::number(clock.elapsed()) + QStringLiteral("  ")
+        + QStringLiteral("  File : ") + path.path());
+    result.status = statusOfAnswer(fetch);
+    result.errorCode = fetch.errorCode;
+    if (result.status == DownloadStatus::Ok)
+        result.recordKey = entry.id + QLatin1Char('-') + recordName(entry.name);
+    else
+        log(QStringLiteral("The photo %1 was not stored: %2 (answer %3)")
+                .arg(path.path(), statusText(result.status))
+                .arg(fetch.statusCode));
+    return result;
+}
+
+} // namespace brindle
