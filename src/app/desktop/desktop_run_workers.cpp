@@ -1,11 +1,11 @@
 #include "app/desktop/desktop_run_workers.h"
 
-#include "app/desktop/unavailable_section_worker.h"
 #include "common/pacing.h"
 #include "engine/messages/message_worker.h"
 #include "platform/htmltext/html_text.h"
 #include "sections/attachments/attachments_worker.h"
 #include "sections/files/files_worker.h"
+#include "sections/photos/photos_worker.h"
 #include "ui/picture_viewer.h"
 #include "site/retrieval/browser_page_access.h"
 
@@ -47,11 +47,13 @@ std::unique_ptr<SectionWorker> DesktopRunWorkers::create(Section section, Sectio
     case Section::Attachments:
         return std::make_unique<AttachmentsWorker>(std::move(setup), std::move(services), m_transfer,
                                                    std::move(viewer));
-    case Section::Photos:
-        break;
+    case Section::Photos: {
+        auto *pages = m_pages.get();
+        return std::make_unique<PhotosWorker>(std::move(setup), std::move(services), m_transfer, m_pictures,
+                                              [pages] { pages->loginCheckSync(); }, std::move(viewer));
     }
-    // Sections whose download is not part of this build yet.
-    return std::make_unique<UnavailableSectionWorker>(section, std::move(setup), std::move(services));
+    }
+    return nullptr;
 }
 
 } // namespace brindle

@@ -2,6 +2,7 @@
 
 #include "engine/driver/session_hooks.h"
 #include "pool/file_transfer.h"
+#include "sections/photos/photo_file_download.h"
 #include "ui/run_workers.h"
 
 #include <memory>
@@ -39,6 +40,8 @@ private:
     PictureViewer *m_viewer = nullptr;
     // Serves every file request of the runs' pools, from any of their threads.
     HttpFileTransfer m_transfer;
+    // The pictures of the older photo pages, streamed to their files.
+    StreamPhotoFileDownload m_pictures;
     // The page access of the current run; runs never overlap.
     std::unique_ptr<BrowserPageAccess> m_pages;
 };

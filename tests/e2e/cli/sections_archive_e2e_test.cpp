@@ -341,10 +341,11 @@ TEST_F(SectionsArchive, HostileNamesWriteNothingOutsideTheArchive)
     // Everything below the archive root, and of the two sections below the group's folders.
     for (const auto &[path, bytes] : filesBelow(base)) {
         EXPECT_TRUE(path.startsWith(QStringLiteral("a/b/archive/"))) << path.toStdString();
-        if (path.startsWith(QStringLiteral("a/b/archive/Files")) || path.startsWith(QStringLiteral("a/b/archive/Attachments")))
+        if (path.startsWith(QStringLiteral("a/b/archive/Files")) || path.startsWith(QStringLiteral("a/b/archive/Attachments"))) {
             EXPECT_TRUE(path.startsWith(QStringLiteral("a/b/archive/Files/Hostile/"))
                         || path.startsWith(QStringLiteral("a/b/archive/Attachments/Hostile/")))
                 << path.toStdString();
+        }
     }
     EXPECT_EQ(QDir(base).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList({"a"}));
     const auto stored = filesBelow(root);

@@ -50,7 +50,8 @@ namespace brindle::test {
 namespace {
 
 const QStringList kService{"--generate",
-                           "groups=3,messages=4,files=6,filesize=4k,deleted=0,user=simuser,password=simpass"};
+                           "groups=3,messages=4,files=6,filesize=4k,photos=3,albums=1,photosite=cycle,deleted=0,"
+                           "user=simuser,password=simpass"};
 
 // Runs action once the topmost modal window passes the test; fails after the time limit.
 void whenModal(const std::function<bool(QWidget *)> &test, const std::function<void(QWidget *)> &action,
@@ -354,6 +355,17 @@ TEST_F(DesktopE2eTest, LoginTickTwoGroupsDownloadWatchTheRowsAndClose)
     for (const QString &group : {QStringLiteral("SimGroup1"), QStringLiteral("SimGroup3")})
         EXPECT_EQ(storedFiles(m_archive + QStringLiteral("Messages/") + group), 4) << group.toStdString();
 
+    // A Photos download: SimGroup1 is served by the current photo pages, SimGroup3 by
+    // the oldest ones; each keeps its three pictures.
+    const RunSeen photos = download(main, [](QWidget *dialog) {
+        child<QComboBox>(dialog, "cmbDownload")->setCurrentIndex(1);
+        child<QCheckBox>(dialog, "cbDoNotShowViewer")->setChecked(true);
+    });
+    EXPECT_EQ(photos.groupBox, "Photo Section Download Status  [simuser]");
+    EXPECT_EQ(photos.finalRows, (QStringList{"Completed", "Completed"}));
+    for (const QString &group : {QStringLiteral("SimGroup1"), QStringLiteral("SimGroup3")})
+        EXPECT_EQ(storedFiles(m_archive + QStringLiteral("Photos/") + group), 3) << group.toStdString();
+
     // The archive: its index and full-text search in a window of its own.
     child<QAction>(main, "mnuItemViewArchive")->trigger();
     ArchiveWindow *archive = main->archiveWindow();
@@ -422,7 +434,7 @@ TEST_F(DesktopE2eTest, LoginTickTwoGroupsDownloadWatchTheRowsAndClose)
     main->close();
     EXPECT_EQ(question, "Do you really want to close the application ?");
     EXPECT_TRUE(waitUntil([&] { return finished; }));
-    EXPECT_EQ(readDlMode(), Section::Messages);
+    EXPECT_EQ(readDlMode(), Section::Photos);
 }
 
 } // namespace
