@@ -20,7 +20,7 @@ namespace brindle {
 
 namespace {
 
-const char kServerName[] = "TfrmIEEPreview";
+const char kServerName[] = "brindle-viewer";
 const char kViewerProgram[] = "glimmer";
 
 bool inMainThread()

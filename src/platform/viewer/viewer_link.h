@@ -13,8 +13,8 @@ namespace brindle {
 // folder that shows each downloaded picture as it arrives.
 //
 // Channel: the viewer listens on a local socket (QLocalServer) named by
-// viewerServerName(): "$XDG_RUNTIME_DIR/TfrmIEEPreview" when XDG_RUNTIME_DIR is an
-// absolute path (private to the user), otherwise "TfrmIEEPreview" (Qt places it in
+// viewerServerName(): "$XDG_RUNTIME_DIR/brindle-viewer" when XDG_RUNTIME_DIR is an
+// absolute path (private to the user), otherwise "brindle-viewer" (Qt places it in
 // the temporary folder). The viewer uses the same function.
 //
 // Protocol, one text per connection:

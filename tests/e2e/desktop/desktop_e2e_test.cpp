@@ -35,6 +35,10 @@
 #include <QWebEngineScript>
 #include <QWebEngineView>
 #include <QGroupBox>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -44,6 +48,7 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace brindle::test {
@@ -248,6 +253,44 @@ protected:
         return {};
     }
 
+    static void pause(int ms)
+    {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+
+    // The whole X screen with the main window out of the way.
+    static QImage screenWithout(QWidget *main)
+    {
+        main->hide();
+        pause(300);
+        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        main->show();
+        return screen;
+    }
+
+    // The picture viewer is a program of its own: its window is what changed on the
+    // screen since before the run.
+    void viewerScreenshot(QWidget *main, const QImage &before, const QString &name)
+    {
+        pause(1500); // the viewer starts and shows the pictures sent to it
+        const QImage after = screenWithout(main);
+        QPoint topLeft(after.width(), after.height());
+        QPoint bottomRight(-1, -1);
+        for (int y = 0; y < after.height(); ++y) {
+            for (int x = 0; x < after.width(); ++x) {
+                if (after.pixel(x, y) == before.pixel(x, y))
+                    continue;
+                topLeft = QPoint(std::min(topLeft.x(), x), std::min(topLeft.y(), y));
+                bottomRight = QPoint(std::max(bottomRight.x(), x), std::max(bottomRight.y(), y));
+            }
+        }
+        const QRect changed(topLeft, bottomRight);
+        ASSERT_TRUE(changed.isValid()) << "the picture viewer did not show";
+        EXPECT_TRUE(after.copy(changed).save(m_screenshots + QLatin1Char('/') + name)) << name.toStdString();
+    }
+
     // Files below a folder, at any depth, hidden ones left out.
     static int storedFiles(const QString &folder)
     {
@@ -357,10 +400,15 @@ TEST_F(DesktopE2eTest, LoginTickTwoGroupsDownloadWatchTheRowsAndClose)
 
     // A Photos download: SimGroup1 is served by the current photo pages, SimGroup3 by
     // the oldest ones; each keeps its three pictures.
-    const RunSeen photos = download(main, [](QWidget *dialog) {
+    // When pictures are taken, the photos go to the picture viewer as a user sees them.
+    const bool viewer = !m_screenshots.isEmpty();
+    const QImage screenBefore = viewer ? screenWithout(main) : QImage();
+    const RunSeen photos = download(main, [viewer](QWidget *dialog) {
         child<QComboBox>(dialog, "cmbDownload")->setCurrentIndex(1);
-        child<QCheckBox>(dialog, "cbDoNotShowViewer")->setChecked(true);
+        child<QCheckBox>(dialog, "cbDoNotShowViewer")->setChecked(!viewer);
     });
+    if (viewer)
+        viewerScreenshot(main, screenBefore, QStringLiteral("picture-viewer.png"));
     EXPECT_EQ(photos.groupBox, "Photo Section Download Status  [simuser]");
     EXPECT_EQ(photos.finalRows, (QStringList{"Completed", "Completed"}));
     for (const QString &group : {QStringLiteral("SimGroup1"), QStringLiteral("SimGroup3")})

@@ -162,7 +162,7 @@ TEST(ViewerMessage, ByteBlocks)
 
 TEST(ViewerServer, NameIsPrivateToTheUser)
 {
-    EXPECT_EQ(viewerServerName(), qEnvironmentVariable("XDG_RUNTIME_DIR") + "/TfrmIEEPreview");
+    EXPECT_EQ(viewerServerName(), qEnvironmentVariable("XDG_RUNTIME_DIR") + "/brindle-viewer");
 }
 
 TEST_F(ViewerLinkTest, SendsTheBlockAndReturnsOnceHandled)
