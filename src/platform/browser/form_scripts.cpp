@@ -57,7 +57,11 @@ QString listElements()
 
 QString click(int form, int index)
 {
-    return withElement(form, index, QStringLiteral("e.click();"));
+    // A submit button or image sends its form: the answer says so, since the
+    // navigation it starts is reported by the engine only later.
+    return withElement(form, index,
+                       QStringLiteral("e.click(); if (e.form && (e.type === 'submit' || e.type === 'image')) "
+                                      "return 'submits';"));
 }
 
 QString setValue(int form, int index, const QString &value)

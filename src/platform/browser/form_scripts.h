@@ -12,6 +12,7 @@ namespace brindle::form_scripts {
 
 QString countForms();
 QString listElements();
+// Clicks the element; the answer is "submits" when the click sends its form.
 QString click(int form, int index);
 QString setValue(int form, int index, const QString &value);
 QString setChecked(int form, int index, bool checked);

@@ -217,9 +217,14 @@ QList<FormElement> WebEngineBrowser::formElements()
     return answer ? form_scripts::parseElements(*answer) : QList<FormElement>{};
 }
 
+// Busy from the click on when it sends a form: a wait that starts before the engine
+// reports the navigation must not take the old page for the answer.
 bool WebEngineBrowser::clickElement(int form, int index)
 {
+    startNavigation();
     const auto answer = runScript(form_scripts::click(form, index));
+    if (!answer || answer->toString() != QLatin1String("submits"))
+        m_navigationPending = false;
     return answer && answer->toBool();
 }
 
