@@ -2,7 +2,8 @@
 // 500 files of 20 KB and one file of 500 MB, with pools of 1, 4 and 9 items (curl
 // with --parallel-max of the same number). The big file is also compared with curl
 // followed by a flush of its file to disk, as the pool's writer flushes before its
-// rename; and the growth of resident memory while the pool fetches it is shown.
+// rename (the small files too, against curl followed by a flush of each); and the
+// growth of resident memory while the pool fetches the big file is shown.
 //   pool_bench [repeats] [big file MB]   (best of `repeats` runs, default 3; 500 MB)
 
 #include "common/pacing.h"
@@ -144,7 +145,7 @@ private:
 
 void report(const char *what, int n, double ours, double curl)
 {
-    std::printf("%-34s N=%d  pool %8.3f s   curl %8.3f s   speed %5.2fx curl\n", what, n, ours, curl, curl / ours);
+    std::printf("%-36s N=%d  pool %8.3f s   curl %8.3f s   speed %5.2fx curl\n", what, n, ours, curl, curl / ours);
     std::fflush(stdout);
 }
 
@@ -213,6 +214,14 @@ int main(int argc, char **argv)
             return shell(QStringLiteral("curl -sS --no-progress-meter --fail --parallel --parallel-max %1 -K %2").arg(n).arg(quoted(config)));
         });
         report("500 files of 20 KB", n, pool, curl);
+        // The pool flushes every file before it renames it into place; curl followed by a
+        // flush of each of its files shows what that costs.
+        const double curlFlushed = bestSeconds(repeats, [&] { fresh(); config = curlConfig(); }, [&] {
+            return shell(QStringLiteral("curl -sS --no-progress-meter --fail --parallel --parallel-max %1 -K %2 && sync %3/c*")
+                             .arg(n)
+                             .arg(quoted(config), quoted(theirs)));
+        });
+        report("500 files of 20 KB (curl then sync)", n, pool, curlFlushed);
     }
     for (const int n : {1, 4, 9}) {
         const double pool = bestSeconds(repeats, freshBig, [&] {
