@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -26,6 +27,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace brindle::test {
 namespace {
@@ -419,7 +427,7 @@ TEST_F(OptionsDialogTest, EditAndDeleteWithTheirMessages)
 
 TEST_F(OptionsDialogTest, ResetWritesTheDefaultsAtOnce)
 {
-    writeOptions();
+    ASSERT_TRUE(DownloadOptions().save(m_path));
     const QByteArray defaults = fileText();
     struct Case {
         Answer answer;
@@ -447,35 +455,40 @@ TEST_F(OptionsDialogTest, EveryActivationRefillsButTheDialogsOwnBoxesDoNot)
     writeOptions();
     OptionsDialog dialog(nullptr);
     dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
     auto *threads = child<QSpinBox>(&dialog, "edThreadCount");
-    threads->setValue(6);
-    QEvent deactivate(QEvent::WindowDeactivate);
-    QEvent activate(QEvent::WindowActivate);
 
-    // Back from another window: the unsaved edit is gone, the file's value shown.
-    QApplication::sendEvent(&dialog, &deactivate);
-    QApplication::sendEvent(&dialog, &activate);
+    // Away to another window and back: the unsaved edit is gone, the file's value shown.
+    threads->setValue(6);
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
     EXPECT_EQ(threads->value(), 1);
 
     // Back from the dialog's own input box: the edit and the added item stay.
     threads->setValue(6);
-    const Answer typeAway = [](QWidget *box) {
-        QEvent away(QEvent::WindowDeactivate);
-        QApplication::sendEvent(box->parentWidget()->window(), &away);
-        type(QStringLiteral("xyz"))(box);
-    };
-    clickAnswering(&dialog, "btIncludeAdd", {typeAway});
-    QApplication::sendEvent(&dialog, &activate);
-    QApplication::processEvents();
+    clickAnswering(&dialog, "btIncludeAdd", {type(QStringLiteral("xyz"))});
+    dialog.activateWindow(); // as the window manager does when the box closes
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
     EXPECT_EQ(threads->value(), 6);
     EXPECT_EQ(listState(&dialog, "clbIncludeExtensions").last(), "+xyz");
 }
 
 TEST_F(OptionsDialogTest, WaveFileButtonsPickAWaveFile)
 {
-    writeOptions();
     const QString folder = temporaryHome() + QStringLiteral("sounds/");
     ASSERT_TRUE(QDir().mkpath(folder));
+    for (const char *name : {"ok.wav", "error.wav", "fanfare.wav", "buzzer.wav"}) {
+        QFile wave(folder + QLatin1String(name));
+        ASSERT_TRUE(wave.open(QIODevice::WriteOnly));
+    }
+    writeOptions([&](DownloadOptions &o) {
+        o.successWaveFile = folder + "ok.wav";
+        o.errorWaveFile = folder + "error.wav";
+    });
     struct Case {
         const char *button;
         const char *box;
@@ -486,22 +499,33 @@ TEST_F(OptionsDialogTest, WaveFileButtonsPickAWaveFile)
     OptionsDialog dialog(nullptr);
     dialog.show();
     for (const Case &c : cases) {
-        QFile wave(folder + QLatin1String(c.file));
-        ASSERT_TRUE(wave.open(QIODevice::WriteOnly));
-        wave.close();
         auto *box = child<QLineEdit>(&dialog, c.box);
         EXPECT_TRUE(box->isReadOnly());
+        const QString before = box->text();
         QStringList filters;
+        QStringList startedWith;
         onNextModal([&](QWidget *modal) {
             auto *picker = qobject_cast<QFileDialog *>(modal);
             ASSERT_NE(picker, nullptr);
             filters = picker->nameFilters();
-            picker->selectFile(wave.fileName());
+            startedWith = picker->selectedFiles();
+            // Typed as the user would, once the picker has listed its folder in the
+            // background and selected its start file there (which would win over typing).
+            auto *model = picker->findChild<QFileSystemModel *>();
+            ASSERT_NE(model, nullptr);
+            QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(model->index(folder)), 4, 3000);
+            QTest::qWait(50);
+            for (auto *view : picker->findChildren<QAbstractItemView *>())
+                view->clearSelection();
+            auto *name = picker->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(folder + QLatin1String(c.file));
             QMetaObject::invokeMethod(picker, "accept");
         });
         child<QPushButton>(&dialog, c.button)->click();
         EXPECT_EQ(filters, QStringList{"Wave Files (*.wav)"});
-        EXPECT_EQ(box->text(), wave.fileName());
+        EXPECT_EQ(startedWith, QStringList{before});
+        EXPECT_EQ(box->text(), folder + QLatin1String(c.file));
     }
     ASSERT_TRUE(dialog.store());
     EXPECT_EQ(stored().successWaveFile, folder + "fanfare.wav");
