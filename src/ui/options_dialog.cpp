@@ -354,6 +354,7 @@ QWidget *OptionsDialog::buildOnCompletionPage()
         box->setReadOnly(true);
         box->setMinimumWidth(280);
         QPushButton *browse = pushButton(QStringLiteral("..."), buttonName, p);
+        browse->setFixedWidth(32);
         connect(browse, &QPushButton::clicked, this, [this, box] { chooseWaveFile(box); });
         grid->addWidget(label(caption, p), line, 0);
         grid->addWidget(box, line, 1);
