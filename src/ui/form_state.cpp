@@ -5,9 +5,44 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QStackedWidget>
 #include <QTabWidget>
 
 namespace brindle {
+
+namespace {
+
+// The page container of an ActivePage control: a tab widget or a stacked widget.
+int pageCount(const QWidget *pages)
+{
+    if (const auto *tabs = qobject_cast<const QTabWidget *>(pages))
+        return tabs->count();
+    return static_cast<const QStackedWidget *>(pages)->count();
+}
+
+QWidget *pageAt(const QWidget *pages, int index)
+{
+    if (const auto *tabs = qobject_cast<const QTabWidget *>(pages))
+        return tabs->widget(index);
+    return static_cast<const QStackedWidget *>(pages)->widget(index);
+}
+
+QWidget *currentPage(const QWidget *pages)
+{
+    if (const auto *tabs = qobject_cast<const QTabWidget *>(pages))
+        return tabs->currentWidget();
+    return static_cast<const QStackedWidget *>(pages)->currentWidget();
+}
+
+void setCurrentPage(QWidget *pages, int index)
+{
+    if (auto *tabs = qobject_cast<QTabWidget *>(pages))
+        tabs->setCurrentIndex(index);
+    else
+        static_cast<QStackedWidget *>(pages)->setCurrentIndex(index);
+}
+
+} // namespace
 
 FormState::FormState(QString formName)
     : m_formName(std::move(formName))
@@ -32,6 +67,11 @@ void FormState::addItemIndex(QComboBox *box, const QString &controlName)
 void FormState::addActivePage(QTabWidget *tabs, const QString &controlName)
 {
     add(tabs, controlName, Property::ActivePage, ".ActivePage");
+}
+
+void FormState::addActivePage(QStackedWidget *pages, const QString &controlName)
+{
+    add(pages, controlName, Property::ActivePage, ".ActivePage");
 }
 
 void FormState::addPlacement(QWidget *window)
@@ -99,10 +139,10 @@ void FormState::apply(const Control &control, const QString &stored)
         break;
     }
     case Property::ActivePage: {
-        auto *tabs = static_cast<QTabWidget *>(control.widget.data());
-        for (int i = 0; i < tabs->count(); ++i)
-            if (!stored.isEmpty() && tabs->widget(i)->objectName() == stored)
-                tabs->setCurrentIndex(i);
+        QWidget *pages = control.widget.data();
+        for (int i = 0; i < pageCount(pages); ++i)
+            if (!stored.isEmpty() && pageAt(pages, i)->objectName() == stored)
+                setCurrentPage(pages, i);
         break;
     }
     case Property::Placement:
@@ -121,7 +161,7 @@ QString FormState::current(const Control &control)
     case Property::ItemIndex:
         return QString::number(static_cast<QComboBox *>(control.widget.data())->currentIndex());
     case Property::ActivePage: {
-        const QWidget *page = static_cast<QTabWidget *>(control.widget.data())->currentWidget();
+        const QWidget *page = currentPage(control.widget.data());
         return page ? page->objectName() : QString();
     }
     case Property::Placement:

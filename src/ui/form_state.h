@@ -9,6 +9,7 @@
 class QAbstractButton;
 class QComboBox;
 class QLineEdit;
+class QStackedWidget;
 class QTabWidget;
 class QWidget;
 
@@ -29,6 +30,7 @@ public:
     void addChecked(QAbstractButton *button, const QString &controlName); // .Checked
     void addItemIndex(QComboBox *box, const QString &controlName);    // .ItemIndex
     void addActivePage(QTabWidget *tabs, const QString &controlName); // .ActivePage (the page's object name)
+    void addActivePage(QStackedWidget *pages, const QString &controlName);
     // The window's position, size and state, as one value "WindowPlacement". A
     // placement off every screen of this desktop is brought back onto one.
     void addPlacement(QWidget *window);
