@@ -116,9 +116,18 @@ bool GroupNameLists::rename(const NameSource &source, const QString &oldName, co
     if (oldName == newName)
         return true; // nothing changes, and a cached group keeps its state
     if (isFile(source)) {
+        // The section is written anew so that the name keeps its place.
         IniFile file(filePath(source.kind));
-        file.deleteKey(kDataSection, oldName);
-        file.writeString(kDataSection, newName, kListedValue);
+        QList<std::pair<QString, QString>> entries;
+        for (const QString &key : file.keys(kDataSection)) {
+            if (key.compare(oldName, Qt::CaseInsensitive) == 0)
+                entries.append({newName, kListedValue});
+            else
+                entries.append({key, file.readString(kDataSection, key, kListedValue)});
+        }
+        file.eraseSection(kDataSection);
+        for (const auto &[key, value] : entries)
+            file.writeString(kDataSection, key, value);
         return saveFile(file);
     }
     // One transaction that keeps the name's place: the other values are written back as they are.

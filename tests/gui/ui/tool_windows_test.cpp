@@ -158,6 +158,11 @@ TEST_F(GroupNameManagerTest, EmptyListsAndEmptyNames)
     EXPECT_EQ(file.readAll(), QByteArray("[DATA]\nsomegroup=y\n"));
 }
 
+class NoFolders final : public FolderChooser {
+public:
+    QString chooseFolder(QWidget *, const QString &) override { return {}; }
+};
+
 class UpdateWindowTest : public ::testing::Test {
 protected:
     void serve(const char *fixture)
@@ -249,6 +254,25 @@ TEST_F(UpdateWindowTest, ThreeFailuresAndAWindowThatStaysResponsive)
     EXPECT_TRUE(m_window->isChecking());
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->isChecking(), 30000);
     EXPECT_EQ(logLines().first(), "Check Updates Failed.");
+}
+
+TEST_F(UpdateWindowTest, TheCommandShowsTheWindowModally)
+{
+    serve("{}");
+    QString title;
+    QStringList lines;
+    onNextModal([&](QWidget *window) {
+        title = window->windowTitle();
+        auto *close = child<QPushButton>(window, "btClose");
+        QTRY_VERIFY_WITH_TIMEOUT(close->isEnabled(), 30000);
+        lines = child<QPlainTextEdit>(window, "memLog")->toPlainText().split(QLatin1Char('\n'));
+        close->click();
+    });
+    NoFolders folders;
+    DesktopToolCommands tools(m_shell, m_options, folders);
+    tools.checkForUpdates(nullptr);
+    EXPECT_EQ(title, "Check Updates");
+    EXPECT_EQ(lines.value(0), "Check Updates Failed.");
 }
 
 // Records what the commands ask of the busy window.

@@ -82,12 +82,13 @@ TEST_F(GroupNameListsTest, AddRenameDeleteOnEveryKindOfList)
         EXPECT_EQ(GroupNameLists::check(s, names, QStringLiteral("Alpha"), alpha), NameProblem::None);
         EXPECT_EQ(GroupNameLists::check(s, names, QStringLiteral("BETA"), alpha), NameProblem::Duplicate);
 
-        ASSERT_TRUE(GroupNameLists::rename(s, QStringLiteral("beta"), QStringLiteral("Gamma")));
-        ASSERT_TRUE(GroupNameLists::remove(s, QStringLiteral("alpha")));
-        EXPECT_EQ(GroupNameLists::names(s), before + QStringList({"http://example.org/x?y", "Gamma"}));
+        // A renamed name keeps its place.
+        ASSERT_TRUE(GroupNameLists::rename(s, QStringLiteral("alpha"), QStringLiteral("Gamma")));
+        ASSERT_TRUE(GroupNameLists::remove(s, QStringLiteral("beta")));
+        EXPECT_EQ(GroupNameLists::names(s), before + QStringList({"Gamma", "http://example.org/x?y"}));
     }
     // The files hold the names as keys of DATA with "y"; the registry keys values with empty data.
-    EXPECT_EQ(fileText(grabbedGroupsFile()), QByteArray("[DATA]\nhttp://example.org/x?y=y\nGamma=y\n"))
+    EXPECT_EQ(fileText(grabbedGroupsFile()), QByteArray("[DATA]\nGamma=y\nhttp://example.org/x?y=y\n"))
         << fileText(grabbedGroupsFile()).toStdString();
     const auto collected = readRawSetting(QStringLiteral("GrabbedGroups\\Gamma"));
     ASSERT_TRUE(collected);
