@@ -7,7 +7,7 @@
 #include "session/session_state.h"
 #include "settings/options/download_options.h"
 #include "ui/picture_viewer.h"
-#include "ui/tool_commands.h"
+#include "ui/desktop_tool_commands.h"
 
 #include <QObject>
 
@@ -59,10 +59,11 @@ private:
     void placeMainWindow();
 
     Shell &m_shell;
-    UnavailableToolCommands m_tools;
     CompanionViewer m_viewer;
     QtSoundPlayer m_sound;
     DownloadOptions m_options;
+    DialogFolderChooser m_folders;
+    DesktopToolCommands m_tools{m_shell, m_options, m_folders};
     SettingsCredentialStore m_credentials;
     SessionState m_session{m_credentials};
     GroupTreeModel m_tree;
