@@ -3,9 +3,14 @@
 #include "common/log.h"
 #include "settings/store/settings_store.h"
 #include "ui/busy_window.h"
+#include "ui/common_dialog.h"
 #include "ui/group_name_manager.h"
+#include "ui/help_page.h"
+#include "ui/options_dialog.h"
+#include "platform/shell/shell.h"
 #include "ui/update_window.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFileDialog>
 #include <QThread>
@@ -50,14 +55,25 @@ DesktopToolCommands::~DesktopToolCommands()
         log(QStringLiteral("The configuration transfer did not end in time with the program"));
 }
 
-bool DesktopToolCommands::showOptions(QWidget *owner, DownloadOptions &options)
+bool DesktopToolCommands::showOptions(QWidget *owner, DownloadOptions &)
 {
-    return m_unavailable.showOptions(owner, options);
+    // The dialog works on the options file; the main window saved its options before.
+    return OptionsDialog::edit(owner);
 }
 
+// The help opens in the user's web browser.
 void DesktopToolCommands::showHelp(QWidget *owner)
 {
-    m_unavailable.showHelp(owner);
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    const QUrl page = findHelpPage(programFolder);
+    if (page.isEmpty()) {
+        showMessageBox(owner,
+                       QStringLiteral("The help file %1 was not found in %2.")
+                           .arg(QLatin1String(kHelpFileName), helpPageCandidates(programFolder).join(QStringLiteral(" or "))),
+                       MessageKind::Error);
+        return;
+    }
+    m_shell.open(page);
 }
 
 void DesktopToolCommands::showGroupNameManager(QWidget *owner)

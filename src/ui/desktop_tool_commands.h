@@ -25,10 +25,10 @@ public:
     QString chooseFolder(QWidget *owner, const QString &caption) override;
 };
 
-// The tool windows of the desktop program: the group name manager, the update
-// window, and the configuration export and import, which run in a thread of their
-// own behind the busy window while the windows stay responsive. The options dialog
-// and the help still say that they are not available.
+// The tool windows of the desktop program: the options dialog, the group name
+// manager, the update window, the help, and the configuration export and import,
+// which run in a thread of their own behind the busy window while the windows stay
+// responsive.
 class DesktopToolCommands final : public ToolCommands {
 public:
     // registry: the one the configuration is exported from and imported into; the
@@ -61,7 +61,6 @@ private:
     QString m_programRoot;
     std::unique_ptr<QFutureWatcher<ConfigurationTransferReport>> m_transfer;
     std::optional<ConfigurationTransferReport> m_lastTransfer;
-    UnavailableToolCommands m_unavailable;
 };
 
 } // namespace brindle

@@ -9,9 +9,9 @@ namespace brindle {
 class BusyIndicator;
 class DownloadOptions;
 
-// The main window's commands whose windows come with the options and tools: the
-// options dialog, the group name manager, configuration export and import, the
-// update check and the help. The main window calls them through this one seam.
+// The main window's commands of the options and tools: the options dialog, the group
+// name manager, configuration export and import, the update check and the help. The
+// main window calls them through this one seam.
 class ToolCommands {
 public:
     virtual ~ToolCommands() = default;
@@ -28,24 +28,6 @@ public:
     virtual void checkForUpdates(QWidget *owner) = 0;
     // "Help Contents", the start dialog's "Help", and the help on the first run.
     virtual void showHelp(QWidget *owner) = 0;
-};
-
-// Stands in for those windows until they are built: every command says plainly,
-// in an information box, that the function is not available yet.
-class UnavailableToolCommands final : public ToolCommands {
-public:
-    bool showOptions(QWidget *owner, DownloadOptions &options) override;
-    void showGroupNameManager(QWidget *owner) override;
-    void exportConfiguration(QWidget *owner, BusyIndicator &busy) override;
-    void importConfiguration(QWidget *owner, BusyIndicator &busy) override;
-    void checkForUpdates(QWidget *owner) override;
-    void showHelp(QWidget *owner) override;
-
-    // "<function> is not available yet in this version of Brindle."
-    static QString notAvailableText(const QString &function);
-
-private:
-    static void tell(QWidget *owner, const QString &function);
 };
 
 } // namespace brindle

@@ -481,13 +481,6 @@ TEST_F(MainWindowTest, ToolCommandsGoThroughTheirSeam)
     EXPECT_EQ(m_tools.calls, (QStringList{"options", "options", "group names", "export", "import", "updates", "help",
                                           "help"}));
     EXPECT_TRUE(QFile::exists(DownloadOptions::filePath())) << "the options are saved before the options dialog";
-
-    // Until those windows exist the program says so plainly.
-    UnavailableToolCommands unavailable;
-    QString shown;
-    onNextModal([&](QWidget *box) { shown = acceptMessage(box); });
-    unavailable.showOptions(m_main.get(), m_options);
-    EXPECT_EQ(shown, "Information: The options dialog is not available yet in this version of Brindle.");
 }
 
 TEST_F(MainWindowTest, StartDownloadCancelledKeepsTheChoicesAndRunsNothing)

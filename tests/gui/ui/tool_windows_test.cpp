@@ -19,6 +19,7 @@
 #include "ui/update_window.h"
 #include "unit/settings_store/settings_fixture.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -374,6 +375,36 @@ TEST_F(ConfigurationCommandsTest, CancelledFolderDialogAndFailedTransfer)
     ASSERT_TRUE(m_tools.lastTransfer());
     EXPECT_FALSE(m_tools.lastTransfer()->ok());
     EXPECT_TRUE(captured.text().contains(QStringLiteral("Problem with Export Thread"))) << captured.text().toStdString();
+}
+
+// The options dialog and the help through the same commands the main window calls.
+class ToolCommandsTest : public SettingsTest {};
+
+TEST_F(ToolCommandsTest, OptionsShowTheDialogAndHelpOpensTheHelpPage)
+{
+    RecordingShell shell;
+    DownloadOptions options;
+    NoFolders folders;
+    DesktopToolCommands tools(shell, options, folders);
+
+    QString title;
+    onNextModal([&](QWidget *dialog) {
+        title = dialog->windowTitle();
+        child<QPushButton>(dialog, "btCancel")->click();
+    });
+    EXPECT_FALSE(tools.showOptions(nullptr, options)) << "Cancel stores nothing";
+    EXPECT_EQ(title, "Options -  Brindle");
+
+    // The build puts the help beside the programs, as the install puts it in the data folder.
+    tools.showHelp(nullptr);
+    ASSERT_EQ(shell.opened.size(), 1);
+    const QUrl help = shell.opened.first();
+    EXPECT_EQ(help, QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QStringLiteral("/brindlehelp.html")));
+    QFile page(help.toLocalFile());
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QByteArray text = page.readAll();
+    EXPECT_TRUE(text.contains("<title>Brindle Help</title>"));
+    EXPECT_TRUE(text.contains("id=\"import\"")) << "how to import into mail programs";
 }
 
 } // namespace
