@@ -245,6 +245,30 @@ void SectionWorker::windDownPool(DownloadPool &pool, Pacing::ms check, Pacing::m
         pauseForPool(pool, check);
 }
 
+int SectionWorker::runSingleFilePool(DownloadPool &pool, int groupIndex, const PoolWatch &watch)
+{
+    int failuresHeard = 0;
+    const auto soundFailures = [&] {
+        const int failures = pool.endedWith(DownloadStatus::Blocked) + pool.endedWith(DownloadStatus::Error);
+        if (failures > failuresHeard)
+            playErrorSound();
+        failuresHeard = failures;
+    };
+    try {
+        pool.resume();
+        // The request itself is taken by the walk once the pool has wound down.
+        if (watchPool(pool, watch) == PoolStop::All)
+            groupRow(groupIndex, DownloadStatus::Skipped);
+        soundFailures();
+    } catch (const std::exception &e) {
+        log(QStringLiteral("Error in Photo DL manager"));
+        log(QString::fromLocal8Bit(e.what()));
+    }
+    windDownPool(pool, m_services.pacing.poolRunningCheck);
+    soundFailures();
+    return pool.successFilesCount();
+}
+
 void SectionWorker::pauseForPool(const DownloadPool &pool, Pacing::ms check) const
 {
     if (check.count() > 0)

@@ -135,6 +135,10 @@ protected:
     // `check`), waits `settle` more, then waits until its loop is over and its record
     // written. The items' own time-outs bound the wait.
     void windDownPool(DownloadPool &pool, Pacing::ms check, Pacing::ms settle = Pacing::ms(0));
+    // Runs a pool of single files (an album's photos, a folder's attachments) to its
+    // end: resumed and watched, the error sound for each new failure, a stop of all
+    // marks row groupIndex Skipped, then wound down. Returns the files it saved.
+    int runSingleFilePool(DownloadPool &pool, int groupIndex, const PoolWatch &watch);
     Dispatcher &dispatcher() const { return *m_services.dispatcher; }
 
     // The progress events, each run in the main thread.

@@ -129,28 +129,9 @@ void AttachmentsWorker::downloadPage(int index, AttachmentsSite &site, const Att
     const AttachmentsPoolKind kind(site, folder, referrer, m_transfer, *options(), m_viewer);
     DownloadPool pool(kind, entries, folder, singleFilePoolRules(*options(), pacing(), QStringLiteral("Photo Dir - ")),
                       dispatcher(), m_record);
-    int failuresHeard = 0;
-    const auto soundFailures = [&] {
-        const int failures = pool.endedWith(DownloadStatus::Blocked) + pool.endedWith(DownloadStatus::Error);
-        if (failures > failuresHeard)
-            playErrorSound();
-        failuresHeard = failures;
-    };
-    try {
-        pool.resume();
-        const PoolStop stop = watchPool(pool, {QStringLiteral("Downloading Files  %1 of %2  From  - %3"), folder,
-                                               QStringLiteral(" , (m_TotalFilesDownloadedUntilCurrent + pdlMan.GetSucessFilesCount()) = "),
-                                               m_filesBeforeCurrentGroup + m_group.filesDownloaded});
-        if (stop == PoolStop::All)
-            groupRow(index, DownloadStatus::Skipped);
-        soundFailures();
-    } catch (const std::exception &e) {
-        log(QStringLiteral("Error in Photo DL manager"));
-        log(QString::fromLocal8Bit(e.what()));
-    }
-    windDownPool(pool, pacing().poolRunningCheck);
-    soundFailures();
-    m_group.filesDownloaded += pool.successFilesCount();
+    m_group.filesDownloaded += runSingleFilePool(pool, index, {QStringLiteral("Downloading Files  %1 of %2  From  - %3"), folder,
+                                                               QStringLiteral(" , (m_TotalFilesDownloadedUntilCurrent + pdlMan.GetSucessFilesCount()) = "),
+                                                               m_filesBeforeCurrentGroup + m_group.filesDownloaded});
     log(QStringLiteral("Total Files are : ") + QString::number(m_group.filesDownloaded));
 }
 

@@ -196,29 +196,9 @@ void PhotosWorker::downloadPage(int index, PhotoSite &site, const PhotoPageLists
     DownloadPool pool(*kind, entries, album, singleFilePoolRules(*options(), pacing(), recordLine), dispatcher(),
                       m_record);
     m_group.queued += pool.itemCount();
-    int failuresHeard = 0;
-    const auto soundFailures = [&] {
-        const int failures = pool.endedWith(DownloadStatus::Blocked) + pool.endedWith(DownloadStatus::Error);
-        if (failures > failuresHeard)
-            playErrorSound();
-        failuresHeard = failures;
-    };
-    try {
-        pool.resume();
-        const PoolStop stop = watchPool(pool, {QStringLiteral("Downloading Files  %1 of %2  From  - %3"), album,
-                                               QStringLiteral(" , (m_TotalFilesDownloadedUntilCurrent + pdlMan.GetSucessFilesCount()) = "),
-                                               m_filesBeforeCurrentGroup + m_group.downloaded});
-        // The request itself is taken by the walk once the pool has wound down.
-        if (stop == PoolStop::All)
-            groupRow(index, DownloadStatus::Skipped);
-        soundFailures();
-    } catch (const std::exception &e) {
-        log(QStringLiteral("Error in Photo DL manager"));
-        log(QString::fromLocal8Bit(e.what()));
-    }
-    windDownPool(pool, pacing().poolRunningCheck);
-    soundFailures();
-    m_group.downloaded += pool.successFilesCount();
+    m_group.downloaded += runSingleFilePool(pool, index, {QStringLiteral("Downloading Files  %1 of %2  From  - %3"), album,
+                                                          QStringLiteral(" , (m_TotalFilesDownloadedUntilCurrent + pdlMan.GetSucessFilesCount()) = "),
+                                                          m_filesBeforeCurrentGroup + m_group.downloaded});
     log(QStringLiteral("Total Files are : ") + QString::number(m_group.downloaded));
 }
 

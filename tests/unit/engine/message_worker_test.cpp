@@ -406,8 +406,9 @@ TEST_F(MessageWorkerTest, FailuresEndTheGroupWithTheReasonAndKeepEveryEarlierFil
                 SCOPED_TRACE(group.toStdString());
                 m_options.messageFormat = format;
                 addGroup(m_pages, group, chain(1, 4));
-                if (overGoodArchive)
+                if (overGoodArchive) {
                     ASSERT_EQ(runGroups({group}), DownloadStatus::Completed);
+                }
                 const QString folder = m_root.path() + "/Messages/" + group;
                 c.breakIt(group);
                 QMap<QString, QByteArray> before;
