@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFileDialog>
+#include <QPointer>
 #include <QThread>
 
 namespace brindle {
@@ -114,11 +115,13 @@ void DesktopToolCommands::transfer(TransferDirection direction, QWidget *owner, 
     const ConfigurationTransfer transfer(direction, folder, m_registry ? *m_registry : settingsRegistry(), m_programRoot);
     m_transfer = std::make_unique<QFutureWatcher<ConfigurationTransferReport>>();
     QObject::connect(m_transfer.get(), &QFutureWatcher<ConfigurationTransferReport>::finished, m_transfer.get(),
-                     [this, direction, &busy] { transferFinished(direction, busy); });
+                     [this, direction, &busy, window = QPointer<QWidget>(owner)] {
+                         transferFinished(direction, busy, window);
+                     });
     m_transfer->setFuture(startConfigurationTransfer(transfer));
 }
 
-void DesktopToolCommands::transferFinished(TransferDirection direction, BusyIndicator &busy)
+void DesktopToolCommands::transferFinished(TransferDirection direction, BusyIndicator &busy, QWidget *owner)
 {
     const QFuture<ConfigurationTransferReport> future = m_transfer->future();
     ConfigurationTransferReport report;
@@ -132,6 +135,16 @@ void DesktopToolCommands::transferFinished(TransferDirection direction, BusyIndi
     m_lastTransfer = report;
     m_transfer.release()->deleteLater(); // this runs inside its signal
     busy.closeBusy();
+    // A transfer that left something behind must not look like one that moved everything.
+    if (!report.ok())
+        showMessageBox(owner, transferFailureText(direction, report), MessageKind::Error);
+}
+
+QString DesktopToolCommands::transferFailureText(TransferDirection direction, const ConfigurationTransferReport &report)
+{
+    const QString what = direction == TransferDirection::Export ? QStringLiteral("exported") : QStringLiteral("imported");
+    return QStringLiteral("The configuration was not %1 completely.\r\n\r\n").arg(what)
+           + report.problems().join(QStringLiteral("\r\n"));
 }
 
 } // namespace brindle

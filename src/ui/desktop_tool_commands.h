@@ -52,7 +52,8 @@ public:
 
 private:
     void transfer(TransferDirection direction, QWidget *owner, BusyIndicator &busy);
-    void transferFinished(TransferDirection direction, BusyIndicator &busy);
+    void transferFinished(TransferDirection direction, BusyIndicator &busy, QWidget *owner);
+    static QString transferFailureText(TransferDirection direction, const ConfigurationTransferReport &report);
 
     Shell &m_shell;
     const DownloadOptions &m_options;

@@ -362,7 +362,8 @@ TEST_F(ConfigurationCommandsTest, CancelledFolderDialogAndFailedTransfer)
     EXPECT_FALSE(m_tools.isTransferring());
     EXPECT_TRUE(m_busy.calls.isEmpty());
 
-    // A folder that is a plain file: the export fails, says so in the log, and the busy window goes.
+    // A folder that is a plain file: the export fails, says so in the log and in an
+    // error box, and the busy window goes.
     const QString notAFolder = m_saved + QStringLiteral("plain-file");
     {
         QFile file(notAFolder);
@@ -370,7 +371,11 @@ TEST_F(ConfigurationCommandsTest, CancelledFolderDialogAndFailedTransfer)
     }
     m_folders.answer = notAFolder;
     LogCapture captured;
+    QString shown;
+    acceptNextMessage(&shown);
     run(TransferDirection::Export);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Error: The configuration was not exported completely.")))
+        << shown.toStdString();
     EXPECT_EQ(m_busy.calls.last(), "close");
     ASSERT_TRUE(m_tools.lastTransfer());
     EXPECT_FALSE(m_tools.lastTransfer()->ok());
