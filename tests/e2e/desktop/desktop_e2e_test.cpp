@@ -41,6 +41,7 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -400,6 +401,28 @@ TEST_F(DesktopE2eTest, LoginTickTwoGroupsDownloadWatchTheRowsAndClose)
 
     // A Photos download: SimGroup1 is served by the current photo pages, SimGroup3 by
     // the oldest ones; each keeps its three pictures.
+    // The options dialog and the name lists, as the View menu opens them.
+    QString optionsTitle;
+    whenModal(titled(QStringLiteral("Options -  Brindle")), [&](QWidget *dialog) {
+        optionsTitle = dialog->windowTitle();
+        screenshot(dialog, QStringLiteral("options-dialog.png"));
+        child<QPushButton>(dialog, "btCancel")->click();
+    }, "options dialog");
+    child<QAction>(main, "tbOptions")->trigger();
+    EXPECT_EQ(optionsTitle, "Options -  Brindle");
+    QStringList sources;
+    whenModal(titled(QStringLiteral("Grabbed Groups")), [&](QWidget *dialog) {
+        auto *list = child<QListWidget>(dialog, "lbChoose");
+        for (int row = 0; row < list->count(); ++row)
+            sources << list->item(row)->text();
+        list->setCurrentRow(int(list->count()) - 1); // the account's cached groups
+        screenshot(dialog, QStringLiteral("group-name-manager.png"));
+        child<QPushButton>(dialog, "btCancel")->click();
+    }, "group name manager");
+    child<QAction>(main, "mnuItemViewCachedGroups")->trigger();
+    EXPECT_EQ(sources.value(0), "[Grabbed Groups]");
+    EXPECT_EQ(sources.value(sources.size() - 1), "simuser") << sources.join(QLatin1Char(' ')).toStdString();
+
     // When pictures are taken, the photos go to the picture viewer as a user sees them.
     const bool viewer = !m_screenshots.isEmpty();
     const QImage screenBefore = viewer ? screenWithout(main) : QImage();
