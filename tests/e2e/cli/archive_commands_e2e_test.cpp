@@ -2,36 +2,22 @@
 // status, bad input, and that none of them starts the browser engine.
 #include "groupsim/fixture_loader.h"
 #include "support/archive_fixture.h"
+#include "support/cli_process.h"
 #include "support/test_env.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace brindle {
 namespace {
 
-struct CliResult {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using test::CliResult;
 
 CliResult runCli(const QStringList &arguments)
 {
-    CliResult result;
-    QProcess cli;
-    cli.start(test::binFolder() + QStringLiteral("brindle-cli"), arguments);
-    if (!cli.waitForStarted() || !cli.waitForFinished(120000)) {
-        cli.kill();
-        cli.waitForFinished(5000);
-        ADD_FAILURE() << "brindle-cli did not finish: " << arguments.join(QLatin1Char(' ')).toStdString();
-        return result;
-    }
-    result.out = QString::fromUtf8(cli.readAllStandardOutput());
-    result.err = QString::fromUtf8(cli.readAllStandardError());
-    result.exitCode = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
-    return result;
+    test::CliSetup setup;
+    setup.timeoutMs = 120000;
+    return test::runBrindleCli(arguments, setup);
 }
 
 class ArchiveCommands : public ::testing::Test {
@@ -64,14 +50,14 @@ protected:
 TEST_F(ArchiveCommands, IndexSearchAndExport)
 {
     const CliResult index = runCli({QStringLiteral("index"), QStringLiteral("--dir"), root()});
-    ASSERT_EQ(index.exitCode, 0) << index.err.toStdString();
-    EXPECT_TRUE(index.out.contains(QStringLiteral("Index: %1/index.html").arg(root()))) << index.out.toStdString();
+    ASSERT_EQ(index.exitCode, 0) << index.errors.toStdString();
+    EXPECT_TRUE(index.output.contains(QStringLiteral("Index: %1/index.html").arg(root()))) << index.output.toStdString();
     EXPECT_TRUE(QFileInfo::exists(root() + QStringLiteral("/index.html")));
 
     const CliResult search = runCli({QStringLiteral("search"), QStringLiteral("restauriere"), QStringLiteral("--dir"), root()});
-    ASSERT_EQ(search.exitCode, 0) << search.err.toStdString();
-    const QStringList lines = search.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 1) << search.out.toStdString();
+    ASSERT_EQ(search.exitCode, 0) << search.errors.toStdString();
+    const QStringList lines = search.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1) << search.output.toStdString();
     const QStringList fields = lines.first().split(QLatin1Char('\t'));
     ASSERT_EQ(fields.size(), 6);
     EXPECT_EQ(fields.at(0), QStringLiteral("VintageRadio"));
@@ -79,24 +65,24 @@ TEST_F(ArchiveCommands, IndexSearchAndExport)
     ASSERT_TRUE(m_radio.messages.count(number));
     EXPECT_EQ(fields.at(4), QString::fromStdString(m_radio.messages.at(number).subject));
     EXPECT_EQ(fields.at(5), root() + QStringLiteral("/Messages/VintageRadio/") + test::storedName(number, test::StoredAs::Mail));
-    EXPECT_TRUE(search.err.contains(QStringLiteral("1 message found")));
+    EXPECT_TRUE(search.errors.contains(QStringLiteral("1 message found")));
 
     const CliResult none = runCli({QStringLiteral("search"), QStringLiteral("restauriere"), QStringLiteral("--group"),
                                    QStringLiteral("NightOwlsClub"), QStringLiteral("--dir"), root()});
     EXPECT_EQ(none.exitCode, 1);
-    EXPECT_TRUE(none.out.isEmpty());
+    EXPECT_TRUE(none.output.isEmpty());
 
     const QString mbox = m_out.path() + QStringLiteral("/radio.mbox");
     const CliResult exported = runCli({QStringLiteral("export"), QStringLiteral("--group"), QStringLiteral("VintageRadio"),
                                        QStringLiteral("--mbox"), mbox, QStringLiteral("--dir"), root()});
-    ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
-    EXPECT_TRUE(exported.out.contains(QStringLiteral("%1 messages of VintageRadio written to %2").arg(m_radio.messages.size()).arg(mbox)));
+    ASSERT_EQ(exported.exitCode, 0) << exported.errors.toStdString();
+    EXPECT_TRUE(exported.output.contains(QStringLiteral("%1 messages of VintageRadio written to %2").arg(m_radio.messages.size()).arg(mbox)));
 
     // Pages saved without the message source have nothing to export.
     const CliResult pages = runCli({QStringLiteral("export"), QStringLiteral("--group"), QStringLiteral("NightOwlsClub"),
                                     QStringLiteral("--maildir"), m_out.path() + QStringLiteral("/owls"), QStringLiteral("--dir"), root()});
     EXPECT_EQ(pages.exitCode, 1);
-    EXPECT_TRUE(pages.err.contains(QStringLiteral("nothing was written"))) << pages.err.toStdString();
+    EXPECT_TRUE(pages.errors.contains(QStringLiteral("nothing was written"))) << pages.errors.toStdString();
     EXPECT_FALSE(QFileInfo::exists(m_out.path() + QStringLiteral("/owls")));
 
     EXPECT_FALSE(browserStarted());
@@ -124,8 +110,8 @@ TEST_F(ArchiveCommands, BadInputIsSaidClearly)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
         const CliResult result = runCli(c.arguments);
-        EXPECT_EQ(result.exitCode, c.exitCode) << result.err.toStdString();
-        EXPECT_TRUE(result.err.contains(QLatin1String(c.message))) << result.err.toStdString();
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.errors.toStdString();
+        EXPECT_TRUE(result.errors.contains(QLatin1String(c.message))) << result.errors.toStdString();
     }
     EXPECT_EQ(QDir(notArchive.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     EXPECT_EQ(QDir(m_out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());

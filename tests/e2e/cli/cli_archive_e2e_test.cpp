@@ -2,6 +2,7 @@
 // ranges, and the exit status. The mail files must hold each message exactly as the
 // service's source shows it.
 #include "groupsim/fixture_loader.h"
+#include "support/cli_process.h"
 #include "support/groupsim_process.h"
 #include "support/proxy_http_client.h"
 #include "support/test_env.h"
@@ -93,9 +94,7 @@ protected:
         data = nullptr;
     }
 
-    struct Result {
-        int exitCode = -1;
-        QString output;
+    struct Result : test::CliResult {
         QString archive;
     };
 
@@ -111,24 +110,7 @@ protected:
             arguments << QStringLiteral("--group") << group;
         arguments << extra;
 
-        QProcess cli;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY"})
-            environment.insert(QString::fromLatin1(name), service->proxyUrl());
-        environment.insert(QStringLiteral("no_proxy"), QString());
-        environment.remove(QStringLiteral("NO_PROXY"));
-        cli.setProcessEnvironment(environment);
-        cli.setProcessChannelMode(QProcess::MergedChannels);
-        cli.start(test::binFolder() + QStringLiteral("brindle-cli"), arguments);
-        if (!cli.waitForStarted() || !cli.waitForFinished(150000)) {
-            cli.kill();
-            cli.waitForFinished();
-            result.output = QString::fromUtf8(cli.readAll());
-            ADD_FAILURE() << "brindle-cli did not finish: " << result.output.toStdString();
-            return result;
-        }
-        result.output = QString::fromUtf8(cli.readAll());
-        result.exitCode = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
+        static_cast<test::CliResult &>(result) = test::runBrindleCli(arguments, {service->proxyUrl(), {}, {}, true});
         return result;
     }
 
@@ -411,15 +393,12 @@ TEST_F(CliArchive, AFullDiskKeepsEveryWrittenFileWhole)
 
 TEST_F(CliArchive, CommandLineErrorsAndHelp)
 {
-    QProcess cli;
-    cli.start(test::binFolder() + QStringLiteral("brindle-cli"), {QStringLiteral("--help")});
-    ASSERT_TRUE(cli.waitForFinished(60000));
-    EXPECT_EQ(cli.exitCode(), 0);
-    EXPECT_TRUE(cli.readAllStandardOutput().contains("--format"));
-    cli.start(test::binFolder() + QStringLiteral("brindle-cli"), {QStringLiteral("download"), QStringLiteral("--section"),
-                                                                   QStringLiteral("messages")});
-    ASSERT_TRUE(cli.waitForFinished(60000));
-    EXPECT_EQ(cli.exitCode(), 2);
+    const test::CliResult help = test::runBrindleCli({QStringLiteral("--help")});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.output.contains(QStringLiteral("--format")));
+    const test::CliResult noGroup =
+        test::runBrindleCli({QStringLiteral("download"), QStringLiteral("--section"), QStringLiteral("messages")});
+    EXPECT_EQ(noGroup.exitCode, 2);
 }
 
 TEST_F(CliArchive, ADownloadLeavesASearchableIndex)
@@ -431,12 +410,10 @@ TEST_F(CliArchive, ADownloadLeavesASearchableIndex)
     const QString page = QString::fromUtf8(read(run.archive + QStringLiteral("/.brindle/pages/VintageRadio/index.html")));
     EXPECT_TRUE(page.contains(QStringLiteral("%1 messages").arg(group.messages.size())));
 
-    QProcess search;
-    search.start(test::binFolder() + QStringLiteral("brindle-cli"),
-                 {QStringLiteral("search"), QStringLiteral("restauriere"), QStringLiteral("--dir"), run.archive});
-    ASSERT_TRUE(search.waitForFinished(60000));
-    EXPECT_EQ(search.exitCode(), 0);
-    EXPECT_TRUE(QString::fromUtf8(search.readAllStandardOutput()).startsWith(QStringLiteral("VintageRadio\t")));
+    const test::CliResult search =
+        test::runBrindleCli({QStringLiteral("search"), QStringLiteral("restauriere"), QStringLiteral("--dir"), run.archive});
+    EXPECT_EQ(search.exitCode, 0);
+    EXPECT_TRUE(search.output.startsWith(QStringLiteral("VintageRadio\t")));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // download of a members-only group whose session ends several times during the run.
 // No password may reach the output, the log or the page copies.
 #include "groupsim/fixture_loader.h"
+#include "support/cli_process.h"
 #include "support/groupsim_process.h"
 #include "support/test_env.h"
 
@@ -39,44 +40,13 @@ protected:
         service = nullptr;
     }
 
-    struct Result {
-        int exitCode = -1;
-        QString output;
-    };
+    using Result = test::CliResult;
 
     // Runs brindle-cli with a home of this test's own, through the simulated service.
     Result cli(const QStringList &arguments, const QByteArray &input = QByteArray())
     {
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY"})
-            environment.insert(QString::fromLatin1(name), service->proxyUrl());
-        environment.insert(QStringLiteral("no_proxy"), QString());
-        environment.remove(QStringLiteral("NO_PROXY"));
-        const QString home = m_home.path();
-        environment.insert(QStringLiteral("HOME"), home);
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
-        process.setProcessEnvironment(environment);
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(test::binFolder() + QStringLiteral("brindle-cli"),
-                      arguments + QStringList{QStringLiteral("--pacing"), QStringLiteral("0")});
-        Result result;
-        if (!process.waitForStarted()) {
-            ADD_FAILURE() << "brindle-cli did not start";
-            return result;
-        }
-        process.write(input);
-        process.closeWriteChannel();
-        if (!process.waitForFinished(150000)) {
-            process.kill();
-            process.waitForFinished(10000);
-            ADD_FAILURE() << "brindle-cli did not finish";
-        }
-        result.output = QString::fromUtf8(process.readAll());
-        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        return result;
+        return test::runBrindleCli(arguments + QStringList{QStringLiteral("--pacing"), QStringLiteral("0")},
+                                   {service->proxyUrl(), m_home.path(), input, true});
     }
 
     Result login(const QString &password)

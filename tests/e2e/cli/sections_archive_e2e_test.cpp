@@ -7,6 +7,7 @@
 #include "groupsim/sim_data.h"
 #include "settings/diagnostics/log_file.h"
 #include "settings/options/download_options.h"
+#include "support/cli_process.h"
 #include "support/groupsim_process.h"
 #include "support/proxy_http_client.h"
 #include "support/test_env.h"
@@ -18,7 +19,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -144,10 +144,7 @@ protected:
         ASSERT_TRUE(options.save());
     }
 
-    struct Result {
-        int exitCode = -1;
-        QString output;
-    };
+    using Result = test::CliResult;
 
     Result download(test::GroupsimProcess &simulator, const QString &section, const QStringList &groups,
                     const QString &archive)
@@ -156,25 +153,7 @@ protected:
                                  QStringLiteral("--dir"), archive, QStringLiteral("--pacing"), QStringLiteral("0")};
         for (const QString &group : groups)
             arguments << QStringLiteral("--group") << group;
-        QProcess cli;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY"})
-            environment.insert(QString::fromLatin1(name), simulator.proxyUrl());
-        environment.insert(QStringLiteral("no_proxy"), QString());
-        environment.remove(QStringLiteral("NO_PROXY"));
-        cli.setProcessEnvironment(environment);
-        cli.setProcessChannelMode(QProcess::MergedChannels);
-        cli.start(test::binFolder() + QStringLiteral("brindle-cli"), arguments);
-        Result result;
-        if (!cli.waitForStarted() || !cli.waitForFinished(150000)) {
-            cli.kill();
-            cli.waitForFinished();
-            ADD_FAILURE() << "brindle-cli did not finish: " << cli.readAll().toStdString();
-            return result;
-        }
-        result.output = QString::fromUtf8(cli.readAll());
-        result.exitCode = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
-        return result;
+        return test::runBrindleCli(arguments, {simulator.proxyUrl(), {}, {}, true});
     }
     Result download(const QString &section, const QStringList &groups, const QString &archive)
     {

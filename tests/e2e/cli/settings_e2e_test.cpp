@@ -2,11 +2,11 @@
 // configuration of one account arrives whole in a fresh one, a damaged export
 // file is reported without keeping the files back, and the exit status says which.
 #include "platform/registry/registry.h"
+#include "support/cli_process.h"
 #include "unit/maintenance/maintenance_test_support.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace brindle {
@@ -14,34 +14,15 @@ namespace {
 
 const QString kRoot = QStringLiteral("Software\\Brindle2");
 
-struct CliResult {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using test::CliResult;
 
 // Runs brindle-cli with home as HOME (and the XDG folders below it).
 CliResult runCli(const QString &home, const QStringList &arguments)
 {
-    QProcess cli;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home);
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral(".local/share"));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral(".config"));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral(".cache"));
-    cli.setProcessEnvironment(environment);
-    cli.start(test::binFolder() + QStringLiteral("brindle-cli"), arguments);
-    CliResult result;
-    if (!cli.waitForStarted(10000) || !cli.waitForFinished(60000)) {
-        cli.kill();
-        cli.waitForFinished(10000);
-        ADD_FAILURE() << "brindle-cli did not finish: " << arguments.join(QLatin1Char(' ')).toStdString();
-        return result;
-    }
-    result.out = QString::fromUtf8(cli.readAllStandardOutput());
-    result.err = QString::fromUtf8(cli.readAllStandardError());
-    result.exitCode = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
-    return result;
+    test::CliSetup setup;
+    setup.home = home;
+    setup.timeoutMs = 60000;
+    return test::runBrindleCli(arguments, setup);
 }
 
 QString registryFile(const QString &home)
@@ -77,14 +58,14 @@ TEST(CliSettings, ExportOnOneAccountImportOnAnother)
     fillAccount(first);
 
     const CliResult exported = runCli(first, {QStringLiteral("settings"), QStringLiteral("export"), folder});
-    ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
-    EXPECT_TRUE(exported.out.contains(QStringLiteral("Settings written to ") + folder + QStringLiteral("/registry.reg")))
-        << exported.out.toStdString();
+    ASSERT_EQ(exported.exitCode, 0) << exported.errors.toStdString();
+    EXPECT_TRUE(exported.output.contains(QStringLiteral("Settings written to ") + folder + QStringLiteral("/registry.reg")))
+        << exported.output.toStdString();
 
     const CliResult imported = runCli(second, {QStringLiteral("settings"), QStringLiteral("import"), folder});
-    ASSERT_EQ(imported.exitCode, 0) << imported.err.toStdString();
-    EXPECT_TRUE(imported.out.contains(QStringLiteral(": 7 values"))) << imported.out.toStdString();
-    EXPECT_TRUE(imported.err.isEmpty()) << imported.err.toStdString();
+    ASSERT_EQ(imported.exitCode, 0) << imported.errors.toStdString();
+    EXPECT_TRUE(imported.output.contains(QStringLiteral(": 7 values"))) << imported.output.toStdString();
+    EXPECT_TRUE(imported.errors.isEmpty()) << imported.errors.toStdString();
 
     {
         const Registry from(registryFile(first));
@@ -108,8 +89,8 @@ TEST(CliSettings, DamagedExportFileIsReportedAndTheFilesStillCome)
 
     const CliResult result = runCli(home, {QStringLiteral("settings"), QStringLiteral("import"), folder});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_TRUE(result.err.contains(QStringLiteral("Syntax error in reg file %1registry.reg at line 5").arg(folder)))
-        << result.err.toStdString();
+    EXPECT_TRUE(result.errors.contains(QStringLiteral("Syntax error in reg file %1registry.reg at line 5").arg(folder)))
+        << result.errors.toStdString();
     EXPECT_EQ(test::readFile(programRoot(home) + QStringLiteral("Data/Options.ini")), "options");
     const Registry registry(registryFile(home));
     EXPECT_EQ(registry.read(kRoot, QStringLiteral("DLMode")), RegistryValue::fromDword(1));
@@ -128,15 +109,15 @@ TEST(CliSettings, ExitStatusOfCommandLineMistakes)
     for (const QStringList &arguments : mistakes) {
         const CliResult result = runCli(home, arguments);
         EXPECT_EQ(result.exitCode, 2) << arguments.join(QLatin1Char(' ')).toStdString();
-        EXPECT_TRUE(result.err.startsWith(QStringLiteral("brindle-cli: "))) << result.err.toStdString();
+        EXPECT_TRUE(result.errors.startsWith(QStringLiteral("brindle-cli: "))) << result.errors.toStdString();
     }
     const CliResult missing = runCli(home, {QStringLiteral("settings"), QStringLiteral("import"), home + QStringLiteral("nowhere")});
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_TRUE(missing.err.contains(QStringLiteral("is not a folder"))) << missing.err.toStdString();
+    EXPECT_TRUE(missing.errors.contains(QStringLiteral("is not a folder"))) << missing.errors.toStdString();
 
     const CliResult help = runCli(home, {QStringLiteral("settings"), QStringLiteral("--help")});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_TRUE(help.out.contains(QStringLiteral("brindle-cli settings export DIR")));
+    EXPECT_TRUE(help.output.contains(QStringLiteral("brindle-cli settings export DIR")));
 }
 
 } // namespace
