@@ -3,6 +3,7 @@
 // 200 MB body goes to a file and while it is read through HttpStream.
 //   http_bench [repeats]     (best of `repeats` runs per measurement, default 3)
 
+#include "bench/bench_measure.h"
 #include "platform/http/http_client.h"
 #include "platform/http/http_stream.h"
 #include "unit/http/loopback_server.h"
@@ -19,52 +20,13 @@
 #include <functional>
 
 using namespace brindle;
-using Clock = std::chrono::steady_clock;
+using namespace brindle::bench;
 
 namespace {
 
 constexpr qint64 BigSize = 200LL * 1024 * 1024;
 constexpr int SmallCount = 500;
 constexpr qint64 SmallSize = 20 * 1024;
-
-double bestSeconds(int repeats, const std::function<bool()> &run)
-{
-    double best = 1e30;
-    for (int i = 0; i < repeats; ++i) {
-        const auto start = Clock::now();
-        if (!run()) {
-            std::fprintf(stderr, "a run failed\n");
-            std::exit(1);
-        }
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    return best;
-}
-
-qint64 statusKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
-// Growth of the peak resident size (KB) over what is resident before run().
-qint64 peakGrowthKb(const std::function<bool()> &run)
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5"); // resets the peak to the current size
-    clear.close();
-    const qint64 before = statusKb("VmRSS:");
-    if (!run())
-        std::fprintf(stderr, "a run failed\n");
-    return statusKb("VmHWM:") - before;
-}
 
 bool curl(const QStringList &arguments)
 {

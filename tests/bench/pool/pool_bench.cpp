@@ -6,6 +6,7 @@
 // growth of resident memory while the pool fetches the big file is shown.
 //   pool_bench [repeats] [big file MB]   (best of `repeats` runs, default 3; 500 MB)
 
+#include "bench/bench_measure.h"
 #include "common/pacing.h"
 #include "groupsim/file_store.h"
 #include "groupsim/groupsim_server.h"
@@ -30,53 +31,13 @@
 #include <thread>
 
 using namespace brindle;
-using Clock = std::chrono::steady_clock;
+using namespace brindle::bench;
 
 namespace {
 
 constexpr int kSmallCount = 500;
 constexpr std::uint64_t kSmallSize = 20 * 1024;
 const std::string kGroup = "PoolBench";
-
-double bestSeconds(int repeats, const std::function<void()> &prepare, const std::function<bool()> &run)
-{
-    double best = 1e30;
-    for (int i = 0; i < repeats; ++i) {
-        prepare();
-        const auto start = Clock::now();
-        if (!run()) {
-            std::fprintf(stderr, "a run failed\n");
-            std::exit(1);
-        }
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    return best;
-}
-
-qint64 statusKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
-// Growth of the peak resident size (KB) over what is resident before run().
-qint64 peakGrowthKb(const std::function<bool()> &run)
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5"); // resets the peak to the current size
-    clear.close();
-    const qint64 before = statusKb("VmRSS:");
-    if (!run())
-        std::fprintf(stderr, "a run failed\n");
-    return statusKb("VmHWM:") - before;
-}
 
 bool shell(const QString &command)
 {
