@@ -22,39 +22,14 @@ for program in groupsim brindle-cli; do
     [ -x "$bin/$program" ] || { echo "missing $bin/$program (build first)" >&2; exit 2; }
 done
 
-work="$(mktemp -d "${TMPDIR:-/tmp}/brindle-memory-XXXXXX")"
-groupsim_pid=""
-cli_pid=""
-cleanup() {
-    for pid in $cli_pid $groupsim_pid; do
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" \
-    XDG_CACHE_HOME="$work/home/.cache"
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
-
-"$bin/groupsim" --port 0 --generate "groups=1,messages=$messages,seed=7,files=0" >"$work/groupsim.out" 2>&1 &
-groupsim_pid=$!
-port=""
-for _ in $(seq 1 600); do
-    port="$(sed -n 's/^groupsim listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/groupsim.out" | head -1)"
-    [ -n "$port" ] && break
-    sleep 0.05
-done
-[ -n "$port" ] || { echo "groupsim did not start:" >&2; cat "$work/groupsim.out" >&2; exit 1; }
-export http_proxy="http://127.0.0.1:$port" https_proxy="http://127.0.0.1:$port"
-unset no_proxy NO_PROXY
+. "$here/../bench_service.sh"
+bench_prepare brindle-memory
+bench_start_groupsim --generate "groups=1,messages=$messages,seed=7,files=0"
 
 group="SimGroup1"
 folder="$work/archive/Messages/$group"
 
 # Resident kB of a process, and of all its descendants together.
-rss_of() { awk '/^VmRSS:/ { print $2; exit }' "/proc/$1/status" 2>/dev/null || echo 0; }
 # (Processes may end while they are read: cat skips those.)
 descendants_rss() {
     { cat /proc/[0-9]*/stat 2>/dev/null || true; } | awk -v root="$1" '
@@ -75,7 +50,6 @@ descendants_rss() {
         while read -r pid; do rss_of "$pid"; done | awk '{ s += $1 } END { print s + 0 }'
 }
 saved_count() { if [ -d "$folder" ]; then find "$folder" -maxdepth 1 -type f | wc -l; else echo 0; fi; }
-now() { date +%s.%N; }
 
 start="$(now)"
 "$bin/brindle-cli" download --section messages --group "$group" --dir "$work/archive" --pacing 0 \

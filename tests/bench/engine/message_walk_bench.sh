@@ -19,33 +19,11 @@ for program in groupsim brindle-cli; do
 done
 command -v curl >/dev/null || { echo "curl is needed for the baseline" >&2; exit 2; }
 
-work="$(mktemp -d "${TMPDIR:-/tmp}/brindle-bench-XXXXXX")"
-groupsim_pid=""
-cleanup() {
-    [ -n "$groupsim_pid" ] && kill "$groupsim_pid" 2>/dev/null && wait "$groupsim_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" \
-    XDG_CACHE_HOME="$work/home/.cache"
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
-
-"$bin/groupsim" --port 0 --generate "groups=1,messages=$messages,seed=7,files=0" >"$work/groupsim.out" 2>&1 &
-groupsim_pid=$!
-port=""
-for _ in $(seq 1 200); do
-    port="$(sed -n 's/^groupsim listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/groupsim.out" | head -1)"
-    [ -n "$port" ] && break
-    sleep 0.05
-done
-[ -n "$port" ] || { echo "groupsim did not start:" >&2; cat "$work/groupsim.out" >&2; exit 1; }
-proxy="http://127.0.0.1:$port"
-export http_proxy="$proxy" https_proxy="$proxy"
-unset no_proxy NO_PROXY
+. "$here/../bench_service.sh"
+bench_prepare brindle-bench
+bench_start_groupsim --generate "groups=1,messages=$messages,seed=7,files=0"
 
 group="SimGroup1"
-now() { date +%s.%N; }
 
 start="$(now)"
 "$bin/brindle-cli" download --section messages --group "$group" --dir "$work/archive" --pacing 0 \

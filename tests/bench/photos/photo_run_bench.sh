@@ -27,42 +27,14 @@ for program in groupsim brindle-cli; do
 done
 command -v curl >/dev/null || { echo "curl is needed for the baseline" >&2; exit 2; }
 
-work="$(mktemp -d "${TMPDIR:-/tmp}/brindle-photo-bench-XXXXXX")"
-groupsim_pid=""
-cli_pid=""
-cleanup() {
-    for pid in $cli_pid $groupsim_pid; do
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" \
-    XDG_CACHE_HOME="$work/home/.cache"
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
-
-"$bin/groupsim" --port 0 --log-file "$work/requests.log" \
-    --generate "groups=1,messages=5,files=0,seed=7,photos=$photos,photosize=$size,photosite=$site" \
-    >"$work/groupsim.out" 2>&1 &
-groupsim_pid=$!
-port=""
-for _ in $(seq 1 200); do
-    port="$(sed -n 's/^groupsim listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/groupsim.out" | head -1)"
-    [ -n "$port" ] && break
-    sleep 0.05
-done
-[ -n "$port" ] || { echo "groupsim did not start:" >&2; cat "$work/groupsim.out" >&2; exit 1; }
-proxy="http://127.0.0.1:$port"
-export http_proxy="$proxy" https_proxy="$proxy"
-unset no_proxy NO_PROXY
+. "$here/../bench_service.sh"
+bench_prepare brindle-photo-bench
+bench_start_groupsim --log-file "$work/requests.log" \
+    --generate "groups=1,messages=5,files=0,seed=7,photos=$photos,photosize=$size,photosite=$site"
 
 group="SimGroup1"
 folder="$work/archive/Photos/$group"
-rss_of() { awk '/^VmRSS:/ { print $2; exit }' "/proc/$1/status" 2>/dev/null || echo 0; }
 stored_count() { if [ -d "$folder" ]; then find "$folder" -type f ! -name '.*' | wc -l; else echo 0; fi; }
-now() { date +%s.%N; }
 
 start="$(now)"
 "$bin/brindle-cli" download --section photos --group "$group" --dir "$work/archive" --pacing 0 \
