@@ -2,6 +2,7 @@
 
 #include "session/profile_list.h"
 #include "settings/store/program_settings.h"
+#include "ui/named_widget.h"
 #include "ui/profiles_dialog.h"
 
 #include <QApplication>
@@ -30,13 +31,6 @@ QLabel *iconLabel(QWidget *parent, QStyle::StandardPixmap pixmap, const char *na
     label->setPixmap(parent->style()->standardIcon(pixmap).pixmap(32, 32));
     label->setAlignment(Qt::AlignTop);
     return label;
-}
-
-QPushButton *button(const QString &text, const char *name, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
 }
 
 } // namespace
@@ -154,10 +148,10 @@ QWidget *CommonDialog::buildMultiInputPage()
 QWidget *CommonDialog::buildButtons()
 {
     auto *row = new QWidget(this);
-    m_okLeft = button(QStringLiteral("Ok"), "btOkLeft", row);
-    m_cancel = button(QStringLiteral("Cancel"), "btCancel", row);
-    m_okCentre = button(QStringLiteral("Ok"), "btOkCentre", row);
-    m_profiles = button(QStringLiteral("Profiles"), "btProfiles", row);
+    m_okLeft = namedButton(QStringLiteral("Ok"), "btOkLeft", row);
+    m_cancel = namedButton(QStringLiteral("Cancel"), "btCancel", row);
+    m_okCentre = namedButton(QStringLiteral("Ok"), "btOkCentre", row);
+    m_profiles = namedButton(QStringLiteral("Profiles"), "btProfiles", row);
     auto *layout = new QHBoxLayout(row);
     layout->addWidget(m_okLeft);
     layout->addStretch();

@@ -1,6 +1,7 @@
 #include "ui/group_name_manager.h"
 
 #include "ui/common_dialog.h"
+#include "ui/named_widget.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -12,14 +13,6 @@
 namespace brindle {
 
 namespace {
-
-QPushButton *button(const QString &text, const char *name, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 QStringList listed(const QListWidget *list)
 {
@@ -49,10 +42,10 @@ GroupNameManager::GroupNameManager(QWidget *owner)
     connect(m_sourceList, &QListWidget::currentRowChanged, this, [this] { showSource(); });
     connect(m_names, &QListWidget::itemDoubleClicked, this, [this] { editName(); });
 
-    auto *add = button(QStringLiteral("Add"), "btAdd", this);
-    auto *edit = button(QStringLiteral("Edit"), "btEdit", this);
-    auto *remove = button(QStringLiteral("Delete"), "btDelete", this);
-    auto *close = button(QStringLiteral("Close"), "btCancel", this);
+    auto *add = namedButton(QStringLiteral("Add"), "btAdd", this, AutoDefault::Off);
+    auto *edit = namedButton(QStringLiteral("Edit"), "btEdit", this, AutoDefault::Off);
+    auto *remove = namedButton(QStringLiteral("Delete"), "btDelete", this, AutoDefault::Off);
+    auto *close = namedButton(QStringLiteral("Close"), "btCancel", this, AutoDefault::Off);
     connect(add, &QPushButton::clicked, this, &GroupNameManager::addName);
     connect(edit, &QPushButton::clicked, this, &GroupNameManager::editName);
     connect(remove, &QPushButton::clicked, this, &GroupNameManager::deleteName);

@@ -3,6 +3,7 @@
 #include "settings/options/download_options.h"
 #include "ui/common_dialog.h"
 #include "ui/extension_list_editor.h"
+#include "ui/named_widget.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -48,20 +49,6 @@ QWidget *page(const char *name, const QString &heading, QVBoxLayout *&layout)
     title->setFont(bold);
     layout->addWidget(title);
     return p;
-}
-
-QRadioButton *radio(const QString &text, const char *name, QWidget *parent)
-{
-    auto *r = new QRadioButton(text, parent);
-    r->setObjectName(QLatin1String(name));
-    return r;
-}
-
-QPushButton *pushButton(const QString &text, const char *name, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
 }
 
 // The lines of a multi-line box; a last line break adds no empty entry.
@@ -228,8 +215,9 @@ QWidget *OptionsDialog::buildExtensionsPage()
 {
     QVBoxLayout *layout = nullptr;
     QWidget *p = page(kPageObjectNames[1], QStringLiteral("Options - Extensions"), layout);
-    m_downloadAll = radio(QStringLiteral("Download ALL the Files."), "rbDownloadAllFiles", p);
-    m_downloadSelected = radio(QStringLiteral("Download ONLY Selected Images."), "rbDownloadSelectedFiles", p);
+    m_downloadAll = namedWidget<QRadioButton>("rbDownloadAllFiles", QStringLiteral("Download ALL the Files."), p);
+    m_downloadSelected = namedWidget<QRadioButton>("rbDownloadSelectedFiles",
+                                                   QStringLiteral("Download ONLY Selected Images."), p);
     layout->addWidget(m_downloadAll);
     layout->addWidget(m_downloadSelected);
     m_include = new ExtensionListEditor(ExtensionListTexts::include(), p);
@@ -326,9 +314,12 @@ QWidget *OptionsDialog::buildAdvancedLoginPage()
 
     auto *loginBox = new QGroupBox(p);
     auto *loginLayout = new QVBoxLayout(loginBox);
-    m_automatedLogin = radio(QStringLiteral("Always Use Automated Login Option."), "rbAutomatedLogin", loginBox);
-    m_manualLogin = radio(QStringLiteral("Always Use Manual Login Option."), "rbManualLogin", loginBox);
-    m_advancedLogin = radio(QStringLiteral("Show Advanced Login Dialog."), "rbAdvancedLoginDialog", loginBox);
+    m_automatedLogin = namedWidget<QRadioButton>("rbAutomatedLogin",
+                                                 QStringLiteral("Always Use Automated Login Option."), loginBox);
+    m_manualLogin = namedWidget<QRadioButton>("rbManualLogin",
+                                              QStringLiteral("Always Use Manual Login Option."), loginBox);
+    m_advancedLogin = namedWidget<QRadioButton>("rbAdvancedLoginDialog",
+                                                QStringLiteral("Show Advanced Login Dialog."), loginBox);
     for (QRadioButton *r : {m_automatedLogin, m_manualLogin, m_advancedLogin})
         loginLayout->addWidget(r);
     layout->addWidget(loginBox);
@@ -353,7 +344,7 @@ QWidget *OptionsDialog::buildOnCompletionPage()
         QLineEdit *box = addText(p, boxName, field);
         box->setReadOnly(true);
         box->setMinimumWidth(280);
-        QPushButton *browse = pushButton(QStringLiteral("..."), buttonName, p);
+        QPushButton *browse = namedButton(QStringLiteral("..."), buttonName, p);
         browse->setFixedWidth(32);
         connect(browse, &QPushButton::clicked, this, [this, box] { chooseWaveFile(box); });
         grid->addWidget(label(caption, p), line, 0);
@@ -394,10 +385,10 @@ QWidget *OptionsDialog::buildMessagesPage()
 QWidget *OptionsDialog::buildButtons()
 {
     auto *area = new QWidget(this);
-    QPushButton *ok = pushButton(QStringLiteral("Ok"), "btOk", area);
+    QPushButton *ok = namedButton(QStringLiteral("Ok"), "btOk", area);
     ok->setDefault(true);
-    QPushButton *cancel = pushButton(QStringLiteral("Cancel"), "btCancel", area);
-    QPushButton *reset = pushButton(QStringLiteral("Reset"), "btReset", area);
+    QPushButton *cancel = namedButton(QStringLiteral("Cancel"), "btCancel", area);
+    QPushButton *reset = namedButton(QStringLiteral("Reset"), "btReset", area);
     auto *layout = new QHBoxLayout(area);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addStretch();

@@ -1,6 +1,7 @@
 #include "ui/profiles_dialog.h"
 
 #include "ui/common_dialog.h"
+#include "ui/named_widget.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -13,18 +14,6 @@
 #include <QVBoxLayout>
 
 namespace brindle {
-
-namespace {
-
-QPushButton *button(const QString &text, const char *name, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-} // namespace
 
 ProfilesDialog::ProfilesDialog(QWidget *owner)
     : QDialog(owner)
@@ -58,10 +47,10 @@ ProfilesDialog::ProfilesDialog(QWidget *owner)
     top->addLayout(profiles);
     top->addWidget(details);
 
-    QPushButton *add = button(QStringLiteral("Add"), "btAddProfile", this);
-    QPushButton *edit = button(QStringLiteral("Edit"), "btEditProfile", this);
-    QPushButton *remove = button(QStringLiteral("Delete"), "btDeleteProfile", this);
-    QPushButton *select = button(QStringLiteral("Select"), "btSelect", this);
+    QPushButton *add = namedButton(QStringLiteral("Add"), "btAddProfile", this, AutoDefault::Off);
+    QPushButton *edit = namedButton(QStringLiteral("Edit"), "btEditProfile", this, AutoDefault::Off);
+    QPushButton *remove = namedButton(QStringLiteral("Delete"), "btDeleteProfile", this, AutoDefault::Off);
+    QPushButton *select = namedButton(QStringLiteral("Select"), "btSelect", this, AutoDefault::Off);
     select->setDefault(true);
     auto *buttons = new QHBoxLayout;
     for (QPushButton *b : {add, edit, remove, select})

@@ -9,6 +9,7 @@
 #include "settings/store/archive_layout.h"
 #include "ui/busy_window.h"
 #include "ui/common_dialog.h"
+#include "ui/named_widget.h"
 #include "ui/picture_viewer.h"
 #include "ui/run_workers.h"
 
@@ -83,13 +84,6 @@ QList<QIcon> trayFrames()
         frames.append(QIcon(pixmap));
     }
     return frames;
-}
-
-QPushButton *button(const QString &text, const char *name, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
 }
 
 } // namespace
@@ -217,14 +211,14 @@ void ProgressWindow::buildPage(PageIndex index, const QString &name, const char 
 QWidget *ProgressWindow::buildButtons()
 {
     auto *row = new QWidget(this);
-    m_details = button(kDetailsLess, "btDetails", row);
+    m_details = namedButton(kDetailsLess, "btDetails", row);
     m_details->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
-    m_stop = button(QStringLiteral("Stop"), "btCancel", row);
-    m_stopAll = button(QStringLiteral("Stop All"), "btCancellAll", row);
+    m_stop = namedButton(QStringLiteral("Stop"), "btCancel", row);
+    m_stopAll = namedButton(QStringLiteral("Stop All"), "btCancellAll", row);
     m_stopAll->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
-    m_toTray = button(QStringLiteral("To Tray"), "btToTray", row);
+    m_toTray = namedButton(QStringLiteral("To Tray"), "btToTray", row);
     m_toTray->setIcon(style()->standardIcon(QStyle::SP_TitleBarMinButton));
-    m_preview = button(QStringLiteral("Preview"), "btPreview", row);
+    m_preview = namedButton(QStringLiteral("Preview"), "btPreview", row);
     m_preview->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -4,6 +4,7 @@
 #include "platform/files/safe_path.h"
 #include "settings/store/program_settings.h"
 #include "ui/common_dialog.h"
+#include "ui/named_widget.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,20 +29,6 @@ const QString kTypeTexts[] = {
     QStringLiteral("Yahoo Message Section Text"),
     QStringLiteral("Yahoo Message Attachments"),
 };
-
-QCheckBox *checkBox(const QString &text, const char *name, QWidget *parent)
-{
-    auto *box = new QCheckBox(text, parent);
-    box->setObjectName(QLatin1String(name));
-    return box;
-}
-
-QPushButton *button(const QString &text, const char *name, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
-}
 
 } // namespace
 
@@ -93,7 +80,7 @@ QWidget *StartDownloadDialog::buildTypeAndFolder()
         m_type->addItem(text);
     m_folder = new QLineEdit(area);
     m_folder->setObjectName(QStringLiteral("txtDir"));
-    auto *browseButton = button(QStringLiteral("..."), "btbrowse", area);
+    auto *browseButton = namedButton(QStringLiteral("..."), "btbrowse", area);
     browseButton->setToolTip(QStringLiteral("Choose the Directory where you want to save the Groups"));
     m_formatLabel = new QLabel(QStringLiteral("Msg Format"), area);
     m_formatLabel->setObjectName(QStringLiteral("lbMsgFormat"));
@@ -104,7 +91,7 @@ QWidget *StartDownloadDialog::buildTypeAndFolder()
                         QStringLiteral("Netscape/ Thunderbird Mail ( .eml File )"),
                         QStringLiteral("Windows Mail ( .eml File )")});
     m_format->setCurrentIndex(1);
-    m_howToImport = button(QStringLiteral("How to Import"), "btHowToImport", area);
+    m_howToImport = namedButton(QStringLiteral("How to Import"), "btHowToImport", area);
 
     auto *typeLabel = new QLabel(QStringLiteral("&Download"), area);
     typeLabel->setBuddy(m_type);
@@ -154,11 +141,12 @@ QWidget *StartDownloadDialog::buildGroupChoices()
 QWidget *StartDownloadDialog::buildChecks()
 {
     auto *area = new QWidget(this);
-    m_ignorePrevious = checkBox(QStringLiteral("Skip previously downloaded files"), "cbIgnorePreviousDownload", area);
-    m_reorder = checkBox(QStringLiteral("Change download sequence"), "cbReOrder", area);
+    m_ignorePrevious = namedWidget<QCheckBox>("cbIgnorePreviousDownload",
+                                              QStringLiteral("Skip previously downloaded files"), area);
+    m_reorder = namedWidget<QCheckBox>("cbReOrder", QStringLiteral("Change download sequence"), area);
     m_reorder->setChecked(true);
-    m_debug = checkBox(QStringLiteral("Debug downloads"), "cbDebug", area);
-    m_noViewer = checkBox(QStringLiteral("Do not show the picture viewer"), "cbDoNotShowViewer", area);
+    m_debug = namedWidget<QCheckBox>("cbDebug", QStringLiteral("Debug downloads"), area);
+    m_noViewer = namedWidget<QCheckBox>("cbDoNotShowViewer", QStringLiteral("Do not show the picture viewer"), area);
     auto *grid = new QGridLayout(area);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->addWidget(m_ignorePrevious, 0, 0);
@@ -171,11 +159,11 @@ QWidget *StartDownloadDialog::buildChecks()
 QWidget *StartDownloadDialog::buildButtons()
 {
     auto *row = new QWidget(this);
-    auto *help = button(QStringLiteral("Help"), "btHelp", row);
-    auto *options = button(QStringLiteral("Options"), "btOptions", row);
-    auto *startButton = button(QStringLiteral("Start"), "btStart", row);
+    auto *help = namedButton(QStringLiteral("Help"), "btHelp", row);
+    auto *options = namedButton(QStringLiteral("Options"), "btOptions", row);
+    auto *startButton = namedButton(QStringLiteral("Start"), "btStart", row);
     startButton->setDefault(true);
-    auto *cancel = button(QStringLiteral("Cancel"), "btCancel", row);
+    auto *cancel = namedButton(QStringLiteral("Cancel"), "btCancel", row);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(help);

@@ -2,6 +2,7 @@
 
 #include "platform/shell/shell.h"
 #include "settings/options/download_options.h"
+#include "ui/named_widget.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -55,25 +56,6 @@ private:
     UpdateWindow *m_window;
 };
 
-namespace {
-
-QPushButton *button(const QString &text, const char *name, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-QLabel *label(const QString &text, const char *name, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(name));
-    return l;
-}
-
-} // namespace
-
 UpdateWindow::UpdateWindow(Shell &shell, const DownloadOptions &options, QWidget *owner, QString installedVersion)
     : QDialog(owner)
     , m_shell(shell)
@@ -83,22 +65,22 @@ UpdateWindow::UpdateWindow(Shell &shell, const DownloadOptions &options, QWidget
     , m_relay(std::make_shared<LogRelay>(this))
 {
     setWindowTitle(QStringLiteral("Check Updates"));
-    auto *heading = label(QStringLiteral("Update Notification Center"), "lblHeading", this);
+    auto *heading = namedWidget<QLabel>("lblHeading", QStringLiteral("Update Notification Center"), this);
     QFont bold = heading->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.3);
     heading->setFont(bold);
-    auto *picture = label(QString(), "imgPicture", this);
+    auto *picture = namedWidget<QLabel>("imgPicture", QString(), this);
     picture->setPixmap(QApplication::windowIcon().pixmap(48, 48));
 
-    m_currentVersion = label(QString(), "lblCurrentVersion", this);
+    m_currentVersion = namedWidget<QLabel>("lblCurrentVersion", QString(), this);
     m_log = new QPlainTextEdit(this);
     m_log->setObjectName(QStringLiteral("memLog"));
     m_log->setReadOnly(true);
     m_log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_checkButton = button(QStringLiteral("Check"), "btCheck", this);
-    m_closeButton = button(QStringLiteral("Close"), "btClose", this);
-    auto *site = button(QStringLiteral("Update Site"), "btOpenSite", this);
+    m_checkButton = namedButton(QStringLiteral("Check"), "btCheck", this, AutoDefault::Off);
+    m_closeButton = namedButton(QStringLiteral("Close"), "btClose", this, AutoDefault::Off);
+    auto *site = namedButton(QStringLiteral("Update Site"), "btOpenSite", this, AutoDefault::Off);
     connect(m_checkButton, &QPushButton::clicked, this, &UpdateWindow::startCheck);
     connect(m_closeButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(site, &QPushButton::clicked, this, [this] { m_shell.openAddress(m_siteAddress); });
@@ -106,7 +88,8 @@ UpdateWindow::UpdateWindow(Shell &shell, const DownloadOptions &options, QWidget
 
     auto *versions = new QGridLayout;
     versions->addWidget(new QLabel(QStringLiteral("Installed Version :"), this), 0, 0);
-    versions->addWidget(label(shownVersion(m_check.installedVersion()), "lblInstalledVersion", this), 0, 1);
+    versions->addWidget(namedWidget<QLabel>("lblInstalledVersion",
+                                            shownVersion(m_check.installedVersion()), this), 0, 1);
     versions->addWidget(new QLabel(QStringLiteral("Current Version :"), this), 1, 0);
     versions->addWidget(m_currentVersion, 1, 1);
     versions->setColumnStretch(1, 1);
