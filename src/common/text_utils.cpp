@@ -96,4 +96,18 @@ QStringList splitLines(const QString &text)
     return lines;
 }
 
+QString replaceEach(QString text, std::initializer_list<TextReplacement> table)
+{
+    for (const TextReplacement &r : table)
+        text.replace(QLatin1String(r.from), QLatin1String(r.to), Qt::CaseInsensitive);
+    return text;
+}
+
+QString withoutTrailingBlanks(QString text)
+{
+    while (text.endsWith(QLatin1Char(' ')))
+        text.chop(1);
+    return text;
+}
+
 } // namespace brindle

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
+
 namespace brindle {
 
 // Removes leading and trailing characters at or below the space character
@@ -33,5 +35,16 @@ QString withTrailingSlash(const QString &folder);
 
 // Splits text into lines at CRLF, LF or CR, as a text file would be read.
 QStringList splitLines(const QString &text);
+
+// One replacement of a name-cleaning table.
+struct TextReplacement {
+    const char *from;
+    const char *to;
+};
+// Applies each replacement in turn, without regard to case.
+QString replaceEach(QString text, std::initializer_list<TextReplacement> table);
+
+// The text without its trailing blanks (only the space character).
+QString withoutTrailingBlanks(QString text);
 
 } // namespace brindle

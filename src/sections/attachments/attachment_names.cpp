@@ -9,25 +9,6 @@ namespace brindle {
 
 namespace {
 
-struct Replacement {
-    const char *from;
-    const char *to;
-};
-
-QString replaceAll(QString text, std::initializer_list<Replacement> table)
-{
-    for (const Replacement &r : table)
-        text.replace(QLatin1String(r.from), QLatin1String(r.to), Qt::CaseInsensitive);
-    return text;
-}
-
-QString withoutTrailingBlanks(QString text)
-{
-    while (text.endsWith(QLatin1Char(' ')))
-        text.chop(1);
-    return text;
-}
-
 qsizetype extensionStart(const QString &name)
 {
     return name.lastIndexOf(QLatin1Char('.'));
@@ -37,7 +18,7 @@ qsizetype extensionStart(const QString &name)
 
 QString fixAttachName(const QString &name)
 {
-    return replaceAll(name, {{"&amp;", "&"}, {"&quot;", "\""}, {"<", "%3C"}, {":", "_"}, {"/", "_"}, {">", "%3E"},
+    return replaceEach(name, {{"&amp;", "&"}, {"&quot;", "\""}, {"<", "%3C"}, {":", "_"}, {"/", "_"}, {">", "%3E"},
                              {"*", "%2A"}, {"?", "%3F"}});
 }
 
@@ -46,7 +27,7 @@ QString properAttachName(const QString &name)
     const qsizetype dot = extensionStart(name);
     const QString extension = dot < 0 ? QString() : name.mid(dot);
     QString base = trim(dot < 0 ? name : name.left(dot));
-    base = replaceAll(base, {{"..", "_"}, {"|", "!"}, {"^", "_"}, {"*", "_"}, {">", "_"}, {"<", "_"}, {"?", "_"},
+    base = replaceEach(base, {{"..", "_"}, {"|", "!"}, {"^", "_"}, {"*", "_"}, {">", "_"}, {"<", "_"}, {"?", "_"},
                              {"\"", "_"}, {"/", "_"}, {"\\", "_"}});
     if (base.endsWith(QLatin1Char('.')))
         base.chop(1);
@@ -55,7 +36,7 @@ QString properAttachName(const QString &name)
 
 QString properAttachFolderName(const QString &name)
 {
-    return withoutTrailingBlanks(replaceAll(name, {{"..", "_"}, {"|", "!"}, {"^", "_"}, {"*", "_"}, {">", "_"},
+    return withoutTrailingBlanks(replaceEach(name, {{"..", "_"}, {"|", "!"}, {"^", "_"}, {"*", "_"}, {">", "_"},
                                                    {"<", "_"}, {"?", "_"}, {"\"", "_"}, {"/", "_"}}));
 }
 

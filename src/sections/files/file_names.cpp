@@ -4,48 +4,25 @@
 
 namespace brindle {
 
-namespace {
-
-struct Replacement {
-    const char *from;
-    const char *to;
-};
-
-QString replaceAll(QString text, std::initializer_list<Replacement> table)
-{
-    for (const Replacement &r : table)
-        text.replace(QLatin1String(r.from), QLatin1String(r.to), Qt::CaseInsensitive);
-    return text;
-}
-
-QString withoutTrailingBlanks(QString text)
-{
-    while (text.endsWith(QLatin1Char(' ')))
-        text.chop(1);
-    return text;
-}
-
-} // namespace
-
 QString fixFileName(const QString &name)
 {
-    return replaceAll(name, {{"&amp;", "&"}, {"&quot;", "\""}, {"<", "%3C"}, {":", "_"}, {"\\", "_"}, {">", "%3E"},
+    return replaceEach(name, {{"&amp;", "&"}, {"&quot;", "\""}, {"<", "%3C"}, {":", "_"}, {"\\", "_"}, {">", "%3E"},
                              {"*", "%2A"}, {"?", "%3F"}, {"\"", "%22"}});
 }
 
 QString fixFolderName(const QString &name)
 {
-    return replaceAll(name, {{"<", "%3C"}, {":", "_"}, {">", "%3E"}, {"*", "%2A"}, {"?", "%3F"}, {"\"", "%22"}});
+    return replaceEach(name, {{"<", "%3C"}, {":", "_"}, {">", "%3E"}, {"*", "%2A"}, {"?", "%3F"}, {"\"", "%22"}});
 }
 
 QString properFileName(const QString &name)
 {
-    return replaceAll(trim(name), {{"..", "_"}});
+    return replaceEach(trim(name), {{"..", "_"}});
 }
 
 QString properFolderName(const QString &name)
 {
-    return withoutTrailingBlanks(replaceAll(name, {{"..", "_"}, {"|", "!"}, {"^", "_"}, {"*", "_"}, {">", "_"},
+    return withoutTrailingBlanks(replaceEach(name, {{"..", "_"}, {"|", "!"}, {"^", "_"}, {"*", "_"}, {">", "_"},
                                                    {"<", "_"}, {"?", "_"}, {"\"", "_"}}));
 }
 
