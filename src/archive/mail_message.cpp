@@ -1,6 +1,8 @@
 #include "archive/mail_message.h"
 
 #include "archive/html_text.h"
+#include "platform/mime/glib_handles.h"
+#include "platform/mime/mime_library.h"
 
 #include <gmime/gmime.h>
 
@@ -12,21 +14,6 @@ namespace brindle {
 
 namespace {
 
-struct GObjectRelease {
-    void operator()(gpointer object) const
-    {
-        if (object)
-            g_object_unref(object);
-    }
-};
-template <typename T>
-using GObjectHandle = std::unique_ptr<T, GObjectRelease>;
-
-struct GMemoryRelease {
-    void operator()(gpointer memory) const { g_free(memory); }
-};
-using GText = std::unique_ptr<char, GMemoryRelease>;
-
 struct DateRelease {
     void operator()(GDateTime *date) const
     {
@@ -36,26 +23,9 @@ struct DateRelease {
 };
 using DateHandle = std::unique_ptr<GDateTime, DateRelease>;
 
-using ParserOptions = std::unique_ptr<GMimeParserOptions, decltype(&g_mime_parser_options_free)>;
-
 QString fromUtf8(const char *text)
 {
     return text ? QString::fromUtf8(text) : QString();
-}
-
-ParserOptions makeParserOptions()
-{
-    ParserOptions options(g_mime_parser_options_new(), g_mime_parser_options_free);
-    // Raw 8-bit header text: the archive writes UTF-8; older mail was mostly Windows-1252.
-    static const char *fallbackCharsets[] = {"UTF-8", "windows-1252", nullptr};
-    g_mime_parser_options_set_fallback_charsets(options.get(), fallbackCharsets);
-    return options;
-}
-
-GMimeParserOptions *parserOptions()
-{
-    static ParserOptions options = makeParserOptions();
-    return options.get();
 }
 
 bool hasMailHeader(GMimeObject *message)
@@ -205,7 +175,7 @@ QStringList messageIds(const char *headerValue)
     QStringList ids;
     if (!headerValue)
         return ids;
-    GMimeReferences *references = g_mime_references_parse(parserOptions(), headerValue);
+    GMimeReferences *references = g_mime_references_parse(mailParserOptions(), headerValue);
     if (!references)
         return ids;
     for (int i = 0; i < g_mime_references_length(references); ++i)
@@ -254,24 +224,6 @@ QList<QPair<QByteArray, QByteArray>> headerFields(const QByteArray &raw)
 
 } // namespace
 
-namespace {
-
-// GMime leaks a little on every initialisation after a shutdown, so it is set up
-// once and shut down when the program ends.
-struct MimeLibrary {
-    MimeLibrary() { g_mime_init(); }
-    ~MimeLibrary() { g_mime_shutdown(); }
-};
-
-} // namespace
-
-MimeLibraryUse::MimeLibraryUse()
-{
-    static const MimeLibrary library;
-}
-
-MimeLibraryUse::~MimeLibraryUse() = default;
-
 QString mailProblem(const QByteArray &raw)
 {
     if (raw.trimmed().isEmpty())
@@ -299,7 +251,7 @@ std::optional<MailSummary> readMail(const QByteArray &raw, QString *problem, qsi
     }
     GObjectHandle<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(raw.constData(), size_t(raw.size())));
     GObjectHandle<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
-    GObjectHandle<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), parserOptions()));
+    GObjectHandle<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), mailParserOptions()));
     if (!message || !hasMailHeader(GMIME_OBJECT(message.get()))) {
         if (problem)
             *problem = QStringLiteral("the mail parser found no message in the file");
@@ -323,7 +275,7 @@ MailEnvelope readEnvelope(const QByteArray &raw)
     MailEnvelope envelope;
     for (const auto &[name, value] : headerFields(raw)) {
         if (name == "from" && envelope.senderAddress.isEmpty()) {
-            GObjectHandle<InternetAddressList> list(internet_address_list_parse(parserOptions(), value.constData()));
+            GObjectHandle<InternetAddressList> list(internet_address_list_parse(mailParserOptions(), value.constData()));
             for (int i = 0; list && i < internet_address_list_length(list.get()); ++i) {
                 InternetAddress *address = internet_address_list_get_address(list.get(), i);
                 if (INTERNET_ADDRESS_IS_MAILBOX(address)) {

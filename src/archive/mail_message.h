@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/mime/mime_library.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -19,15 +21,6 @@ struct MailSummary {
     QString messageId;         // without angle brackets
     QStringList references;    // ancestors' ids, oldest first; In-Reply-To last when not among them
     QString body;              // the text parts; an HTML-only mail's HTML turned to text
-};
-
-// Makes sure the MIME library is initialised (once for the program; cheap after that).
-class MimeLibraryUse {
-public:
-    MimeLibraryUse();
-    ~MimeLibraryUse();
-    MimeLibraryUse(const MimeLibraryUse &) = delete;
-    MimeLibraryUse &operator=(const MimeLibraryUse &) = delete;
 };
 
 // Reads a raw RFC 5322 message. Needs a live MimeLibraryUse. nullopt, with the

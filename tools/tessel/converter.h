@@ -25,7 +25,7 @@ inline constexpr qint64 maxMailFileSize = 256LL * 1024 * 1024;
 
 // Converts the mail file into an Outlook message file. The message file is written
 // to a temporary file beside it and renamed onto it only when complete, so on any
-// failure an existing file of that name is left as it was. Needs a live MimeLibrary.
+// failure an existing file of that name is left as it was. Needs a live MimeLibraryUse.
 ConversionResult convertMailFile(const QString &mailPath, const QString &messagePath);
 
 } // namespace brindle::tessel

@@ -1,7 +1,8 @@
 #include "mail_reader.h"
 
-#include "glib_handles.h"
 #include "mime_text.h"
+#include "platform/mime/glib_handles.h"
+#include "platform/mime/mime_library.h"
 
 #include <QMimeDatabase>
 #include <QRegularExpression>
@@ -16,20 +17,9 @@ namespace brindle::tessel {
 
 namespace {
 
-using ParserOptions = std::unique_ptr<GMimeParserOptions, decltype(&g_mime_parser_options_free)>;
-
 QString fromUtf8(const char *text)
 {
     return text ? QString::fromUtf8(text) : QString();
-}
-
-ParserOptions makeParserOptions()
-{
-    ParserOptions options(g_mime_parser_options_new(), g_mime_parser_options_free);
-    // Raw 8-bit header text: the archive writes UTF-8; older mail was mostly Windows-1252.
-    static const char *fallbackCharsets[] = {"UTF-8", "windows-1252", nullptr};
-    g_mime_parser_options_set_fallback_charsets(options.get(), fallbackCharsets);
-    return options;
 }
 
 bool hasMailHeader(GMimeObject *message)
@@ -109,7 +99,7 @@ QString baseName(const QString &name)
 
 QString mimeTypeOf(GMimeObject *object)
 {
-    GString8 type(g_mime_content_type_get_mime_type(g_mime_object_get_content_type(object)));
+    GlibText type(g_mime_content_type_get_mime_type(g_mime_object_get_content_type(object)));
     return fromUtf8(type.get()).toLower();
 }
 
@@ -121,8 +111,7 @@ std::optional<MailContent> MailReader::read(const QByteArray &source)
         return std::nullopt;
     GObjectHandle<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(source.constData(), size_t(source.size())));
     GObjectHandle<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
-    ParserOptions options = makeParserOptions();
-    GObjectHandle<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), options.get()));
+    GObjectHandle<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), mailParserOptions()));
     if (!message || !hasMailHeader(GMIME_OBJECT(message.get())))
         return std::nullopt;
 

@@ -13,7 +13,7 @@ typedef struct _GMimeMessagePart GMimeMessagePart;
 namespace brindle::tessel {
 
 // Reads a mail file (RFC 5322 with MIME) into MailContent with GMime. Needs a live
-// MimeLibrary.
+// MimeLibraryUse.
 //
 // The body is the first text/plain and the first text/html part that is not an
 // attachment (so both sides of multipart/alternative); further plain text parts

@@ -2,7 +2,7 @@
 // `tessel <in.eml> <out.msg>` to store messages in the ".msg" format.
 
 #include "converter.h"
-#include "mime_library.h"
+#include "platform/mime/mime_library.h"
 
 #include <QFile>
 #include <QStringList>
@@ -53,7 +53,7 @@ int main(int argc, char *argv[])
         return report(ConversionStatus::BadArguments,
                       QStringLiteral("expected the mail file and the message file to write (see tessel --help)"));
 
-    brindle::tessel::MimeLibrary mime;
+    brindle::MimeLibraryUse mime;
     try {
         const auto result = brindle::tessel::convertMailFile(arguments[0], arguments[1]);
         if (result.status != ConversionStatus::Converted)

@@ -1,6 +1,6 @@
 #include "message_file_writer.h"
 
-#include "glib_handles.h"
+#include "platform/mime/glib_handles.h"
 
 #include <QtEndian>
 

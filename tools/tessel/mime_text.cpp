@@ -1,6 +1,6 @@
 #include "mime_text.h"
 
-#include "glib_handles.h"
+#include "platform/mime/glib_handles.h"
 
 #include <gmime/gmime.h>
 

@@ -4,7 +4,7 @@
 #include "support/test_env.h"
 #include "tessel/converter.h"
 #include "tessel/mail_reader.h"
-#include "tessel/mime_library.h"
+#include "platform/mime/mime_library.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,11 +28,11 @@ const QByteArray compoundFileSignature("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
 // GMime stays initialised for the whole test program and is shut down at its end.
 class MimeEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override { m_library = std::make_unique<MimeLibrary>(); }
+    void SetUp() override { m_library = std::make_unique<MimeLibraryUse>(); }
     void TearDown() override { m_library.reset(); }
 
 private:
-    std::unique_ptr<MimeLibrary> m_library;
+    std::unique_ptr<MimeLibraryUse> m_library;
 };
 
 [[maybe_unused]] const auto *const mimeEnvironment = ::testing::AddGlobalTestEnvironment(new MimeEnvironment);

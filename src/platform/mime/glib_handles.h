@@ -4,7 +4,7 @@
 
 #include <memory>
 
-namespace brindle::tessel {
+namespace brindle {
 
 // Owning handles for GLib objects and strings, so every early return releases them.
 
@@ -23,6 +23,7 @@ struct GMemoryRelease {
     void operator()(gpointer memory) const { g_free(memory); }
 };
 
-using GString8 = std::unique_ptr<char, GMemoryRelease>;
+// A string GLib allocated.
+using GlibText = std::unique_ptr<char, GMemoryRelease>;
 
-} // namespace brindle::tessel
+} // namespace brindle
