@@ -1,11 +1,11 @@
 #include "groupsim/file_store.h"
 
 #include "common/service_hosts.h"
+#include "groupsim/content_types.h"
 #include "groupsim/data_generator.h"
 #include "groupsim/html_page.h"
 
 #include <QCryptographicHash>
-#include <QMimeDatabase>
 
 #include <cstring>
 
@@ -24,12 +24,6 @@ std::string token(const SimGroup &group)
 std::uint64_t blockWord(std::uint64_t seed, std::uint64_t block)
 {
     return SimRandom(seed ^ (block * 0xD6E8FEB86659FD93ULL)).next();
-}
-
-std::string mimeTypeOf(const std::string &path)
-{
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(QString::fromStdString(path), QMimeDatabase::MatchExtension);
-    return type.isDefault() ? std::string("application/octet-stream") : type.name().toStdString();
 }
 
 } // namespace
@@ -76,7 +70,7 @@ std::string fileStoreAddress(const SimGroup &group, const SimFile &file)
 SimResponse fileResponse(const SimFile &file, const std::string &name)
 {
     SimResponse r;
-    r.contentType = mimeTypeOf(name);
+    r.contentType = contentTypeForName(name, "application/octet-stream");
     if (file.hasText) {
         r.body = file.text;
         return r;

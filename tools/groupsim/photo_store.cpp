@@ -1,6 +1,7 @@
 #include "groupsim/photo_store.h"
 
 #include "common/service_hosts.h"
+#include "groupsim/content_types.h"
 #include "groupsim/data_generator.h"
 #include "groupsim/file_store.h"
 #include "groupsim/html_page.h"
@@ -8,7 +9,6 @@
 #include "groupsim/picture_images.h"
 
 #include <QCryptographicHash>
-#include <QMimeDatabase>
 
 #include <algorithm>
 #include <vector>
@@ -43,12 +43,6 @@ const char *variantName(PictureVariant variant)
     case PictureVariant::Thumbnail: return "tn";
     }
     return "or";
-}
-
-std::string mimeTypeOf(const std::string &name)
-{
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(QString::fromStdString(name), QMimeDatabase::MatchExtension);
-    return type.isDefault() ? std::string("image/jpeg") : type.name().toStdString();
 }
 
 std::vector<std::string> pathSegments(const std::string &path)
@@ -91,7 +85,7 @@ SimResponse pictureResponse(const SimPhoto &photo, PictureVariant variant)
     if (photo.fault == PhotoFault::Forbidden)
         return SimResponse::html(errorPage(403, "You may not see this photo."), 403);
     SimResponse r;
-    r.contentType = mimeTypeOf(photo.file);
+    r.contentType = contentTypeForName(photo.file, "image/jpeg");
     r.generatedSize = photoPictureContent(photo, variant).size;
     r.generator = [photo, variant](std::uint64_t offset, char *out, std::size_t size) {
         fillPictureBytes(photo, variant, offset, out, size);

@@ -67,7 +67,9 @@ TEST_F(GroupsimSections, NamesOfAnyKindAreLinkedAndServed)
     EXPECT_EQ(get(escaped).body, "x");
     const std::string nul = fileStoreUrl(group(), *group().file(std::vector<std::string>{"Hostile", std::string("nul\0.pdf", 8)}));
     EXPECT_NE(nul.find("nul%00.pdf"), std::string::npos);
-    EXPECT_EQ(get(nul).body, "n");
+    const SimResponse nulFile = get(nul);
+    EXPECT_EQ(nulFile.body, "n");
+    EXPECT_EQ(nulFile.contentType, "application/pdf");
     EXPECT_TRUE(links(get("http://groups.yahoo.com/group/Sections/files/").body, "/group/Sections/files/../"));
     EXPECT_EQ(get("http://groups.yahoo.com/group/Sections/files/%2E%2E/").status, 200);
 }
