@@ -3,6 +3,7 @@
 #include "archive/html_text.h"
 #include "platform/mime/glib_handles.h"
 #include "platform/mime/mime_library.h"
+#include "platform/mime/mime_text.h"
 
 #include <gmime/gmime.h>
 
@@ -34,73 +35,6 @@ bool hasMailHeader(GMimeObject *message)
     GMimeHeaderList *headers = g_mime_object_get_header_list(message);
     return std::any_of(names.begin(), names.end(),
                        [headers](const char *name) { return g_mime_header_list_contains(headers, name); });
-}
-
-bool isUtf8(const QByteArray &bytes)
-{
-    return g_utf8_validate(bytes.constData(), bytes.size(), nullptr);
-}
-
-QByteArray convertCharset(const QByteArray &bytes, const char *charset)
-{
-    GObjectHandle<GMimeFilter> filter(g_mime_filter_charset_new(charset, "UTF-8"));
-    if (!filter)
-        return {};
-    GObjectHandle<GMimeStream> sink(g_mime_stream_mem_new());
-    GObjectHandle<GMimeStream> filtered(g_mime_stream_filter_new(sink.get()));
-    g_mime_stream_filter_add(GMIME_STREAM_FILTER(filtered.get()), filter.get());
-    if (g_mime_stream_write(filtered.get(), bytes.constData(), size_t(bytes.size())) < 0
-        || g_mime_stream_flush(filtered.get()) < 0)
-        return {};
-    GByteArray *converted = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(sink.get()));
-    return QByteArray(reinterpret_cast<const char *>(converted->data), qsizetype(converted->len));
-}
-
-// Text in its declared charset as Unicode. The archive stores a message's source as
-// the page showed it, so 8-bit text that is valid UTF-8 is read as UTF-8 whatever
-// the header says; unknown charsets fall back to UTF-8 or Windows-1252.
-QString decodeText(const QByteArray &bytes, const char *charset, bool transferEncoded)
-{
-    if (!transferEncoded && isUtf8(bytes))
-        return QString::fromUtf8(bytes);
-    const char *canonical = charset && *charset ? g_mime_charset_canon_name(charset) : nullptr;
-    if (!canonical || g_ascii_strcasecmp(canonical, "utf-8") == 0 || g_ascii_strcasecmp(canonical, "us-ascii") == 0)
-        canonical = isUtf8(bytes) ? "UTF-8" : "windows-1252";
-    if (g_ascii_strcasecmp(canonical, "UTF-8") == 0)
-        return QString::fromUtf8(bytes);
-    const QByteArray converted = convertCharset(bytes, canonical);
-    if (!converted.isEmpty() || bytes.isEmpty())
-        return QString::fromUtf8(converted);
-    return QString::fromUtf8(convertCharset(bytes, "windows-1252"));
-}
-
-QByteArray partBytes(GMimePart *part)
-{
-    GMimeDataWrapper *content = g_mime_part_get_content(part);
-    if (!content)
-        return {};
-    GObjectHandle<GMimeStream> sink(g_mime_stream_mem_new());
-    g_mime_data_wrapper_write_to_stream(content, sink.get());
-    GByteArray *bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(sink.get()));
-    return QByteArray(reinterpret_cast<const char *>(bytes->data), qsizetype(bytes->len));
-}
-
-bool isTransferEncoded(GMimePart *part)
-{
-    switch (g_mime_part_get_content_encoding(part)) {
-    case GMIME_CONTENT_ENCODING_BASE64:
-    case GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE:
-    case GMIME_CONTENT_ENCODING_UUENCODE:
-        return true;
-    default:
-        return false;
-    }
-}
-
-QString partText(GMimePart *part)
-{
-    return decodeText(partBytes(part), g_mime_object_get_content_type_parameter(GMIME_OBJECT(part), "charset"),
-                      isTransferEncoded(part));
 }
 
 // The readable text of a message: every text/plain part that is not an attached

@@ -1,8 +1,8 @@
 #include "mail_reader.h"
 
-#include "mime_text.h"
 #include "platform/mime/glib_handles.h"
 #include "platform/mime/mime_library.h"
+#include "platform/mime/mime_text.h"
 
 #include <QMimeDatabase>
 #include <QRegularExpression>

@@ -75,6 +75,34 @@ TEST_F(MessageReading, MailFilesDecodeInEveryEncodingAndCharset)
     }
 }
 
+TEST_F(MessageReading, SevenBitCharsetsAndUnknownCharsetsAreDecoded)
+{
+    // ISO-2022-JP is 7-bit, so its bytes are also valid UTF-8: only the header says how
+    // to read them. An unknown charset falls back to UTF-8 when the bytes are UTF-8.
+    struct Case {
+        const char *name;
+        QByteArray contentType;
+        QByteArray body;
+        QString text;
+    };
+    const Case cases[] = {
+        {"iso-2022-jp", "text/plain; charset=ISO-2022-JP",
+         QByteArray("\x1b$B$3$s$K$A$O@$3&\x1b(B"), QStringLiteral("こんにちは世界")},
+        {"unknown charset, utf-8 bytes", "text/plain; charset=x-no-such-charset",
+         QStringLiteral("Crème brûlée").toUtf8(), QStringLiteral("Crème brûlée")},
+        {"unknown charset, latin-1 bytes", "text/plain; charset=x-no-such-charset",
+         QByteArray("Cr\xe8me br\xfbl\xe9" "e"), QStringLiteral("Crème brûlée")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray mail = "From: taro@example.jp\r\nSubject: s\r\nMIME-Version: 1.0\r\nContent-Type: "
+                                + c.contentType + "\r\nContent-Transfer-Encoding: 7bit\r\n\r\n" + c.body + "\r\n";
+        const auto message = read(mail, QStringLiteral("1.eml"));
+        ASSERT_TRUE(message);
+        EXPECT_EQ(message->summary.body.trimmed(), c.text) << message->summary.body.toStdString();
+    }
+}
+
 TEST_F(MessageReading, HtmlPartsAndAttachments)
 {
     MessageDraft alternative = draft();

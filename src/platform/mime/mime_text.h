@@ -5,7 +5,7 @@
 
 typedef struct _GMimePart GMimePart;
 
-namespace brindle::tessel {
+namespace brindle {
 
 // A leaf part's content with its transfer encoding (base64, quoted-printable,
 // uuencode) undone.
@@ -22,4 +22,4 @@ QString partText(GMimePart *part);
 // as partText() does when the charset is unknown.
 QString decodeText(const QByteArray &bytes, const char *charset);
 
-} // namespace brindle::tessel
+} // namespace brindle

@@ -1,4 +1,4 @@
-#include "mime_text.h"
+#include "platform/mime/mime_text.h"
 
 #include "platform/mime/glib_handles.h"
 
@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <optional>
 
-namespace brindle::tessel {
+namespace brindle {
 
 namespace {
 
@@ -94,4 +94,4 @@ QString partText(GMimePart *part)
     return decodeText(bytes, g_mime_object_get_content_type_parameter(GMIME_OBJECT(part), "charset"));
 }
 
-} // namespace brindle::tessel
+} // namespace brindle
