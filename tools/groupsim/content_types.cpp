@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 
-#include <array>
 #include <string_view>
 #include <utility>
 
@@ -10,7 +9,7 @@ namespace brindle::groupsim {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 24> kTypes{{
+constexpr std::pair<std::string_view, std::string_view> kTypes[] = {
     {"bmp", "image/bmp"},
     {"csv", "text/csv"},
     {"doc", "application/msword"},
@@ -35,7 +34,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 24> kTypes{{
     {"xls", "application/vnd.ms-excel"},
     {"xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
     {"zip", "application/zip"},
-}};
+};
 
 } // namespace
 
