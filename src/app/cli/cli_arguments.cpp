@@ -13,6 +13,7 @@ const char kUsage[] = R"(Usage: brindle-cli download --section messages|files|at
                    --group NAME [--group NAME ...] [--dir DIR]
                    [--format html|eml|msg|thunderbird|windows-mail]
                    [--from N] [--to N] [--debug] [--pacing FACTOR]
+       brindle-cli login | logout | groups ...    (see "Session commands" below)
        brindle-cli settings export|import DIR
        brindle-cli index | search | export ...   (see brindle-cli COMMAND --help)
        brindle-cli --help
@@ -25,6 +26,8 @@ service through the same embedded browser, which runs without a display.
 Commands:
   download            Download one section of the given groups; the archive's
                       offline index (DIR/index.html) is brought up to date after it.
+  login, logout       Sign in to the service or out of it.
+  groups              List the account's groups.
   settings            Export the configuration to a folder or import it from
                       one (see brindle-cli settings --help).
   index               Bring the archive's offline index and search up to date.

@@ -10,9 +10,10 @@ namespace brindle {
 namespace {
 
 const char kUsage[] = R"usage(
-       brindle-cli login --user NAME --password-stdin [--debug] [--pacing FACTOR]
-       brindle-cli logout [--pacing FACTOR]
-       brindle-cli groups [--refresh] [--debug] [--pacing FACTOR]
+Session commands:
+  brindle-cli login --user NAME --password-stdin [--debug] [--pacing FACTOR]
+  brindle-cli logout [--pacing FACTOR]
+  brindle-cli groups [--refresh] [--debug] [--pacing FACTOR]
 
   login               Sign in to the service with the account NAME; the password
                       is read from the first line of standard input (never from
