@@ -50,16 +50,27 @@ void PoolItem::run()
     try {
         m_result = m_kind.fetch(m_entry);
     } catch (const std::exception &e) {
-        log(QStringLiteral("Download of %1 failed: %2").arg(m_entry.address, faultText(e)));
+        logFetchFault(faultText(e));
         m_result = ItemResult{};
     } catch (...) {
-        log(QStringLiteral("Download of %1 failed: an error of unknown kind").arg(m_entry.address));
+        logFetchFault(QStringLiteral("an error of unknown kind"));
         m_result = ItemResult{};
     }
     m_pool.itemEnded(*this);
     if (m_pool.m_rules.logsItemThreads)
         log(QStringLiteral("Destroying Thread with ID = ") + QString::number(threadId()));
     m_ended.store(true);
+}
+
+void PoolItem::logFetchFault(const QString &reason) const
+{
+    const QString &line = m_pool.m_rules.fetchFaultLine;
+    if (line.isEmpty()) {
+        log(QStringLiteral("Download of %1 failed: %2").arg(m_entry.address, reason));
+        return;
+    }
+    log(line + m_entry.address);
+    log(reason);
 }
 
 // ---- DownloadPool ----------------------------------------------------------------

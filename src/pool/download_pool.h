@@ -45,6 +45,7 @@ public:
 
 private:
     void run();
+    void logFetchFault(const QString &reason) const;
 
     DownloadPool &m_pool;
     const PoolKind &m_kind;

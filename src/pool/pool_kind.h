@@ -37,6 +37,10 @@ struct PoolRules {
     bool logsItemThreads = true;
     // Written to the log as the record is written (empty: nothing).
     QString recordLine;
+    // When an item's fetch throws: this text followed by the entry's address, then the
+    // reason on a line of its own (the attachment and photo pools). Empty: one line,
+    // "Download of ADDRESS failed: REASON".
+    QString fetchFaultLine;
     // The wait after starting an item before the next may start (0: none).
     std::chrono::milliseconds startDelay{0};
 };

@@ -39,6 +39,7 @@ PoolRules singleFilePoolRules(const DownloadOptions &options, const Pacing &paci
     rules.holdOnBlocked = false;
     rules.logsItemThreads = true;
     rules.recordLine = recordLine;
+    rules.fetchFaultLine = QStringLiteral("Error in Photo Execute");
     rules.startDelay = startDelay(options, pacing);
     return rules;
 }

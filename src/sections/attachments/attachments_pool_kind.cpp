@@ -97,18 +97,12 @@ bool AttachmentsPoolKind::fileLink(const QString &viewPage, QString &fileAddress
 
 ItemResult AttachmentsPoolKind::fetch(const PoolEntry &entry) const
 {
-    try {
-        QString fileAddress;
-        if (!fileLink(entry.address, fileAddress)) {
-            log(QStringLiteral("Photo URL Failed:") + entry.address);
-            return {};
-        }
-        return store(entry, fileAddress);
-    } catch (const std::exception &e) {
-        log(QStringLiteral("Error in Photo Execute") + entry.address);
-        log(QString::fromLocal8Bit(e.what()));
+    QString fileAddress;
+    if (!fileLink(entry.address, fileAddress)) {
+        log(QStringLiteral("Photo URL Failed:") + entry.address);
         return {};
     }
+    return store(entry, fileAddress);
 }
 
 ItemResult AttachmentsPoolKind::store(const PoolEntry &entry, const QString &fileAddress) const

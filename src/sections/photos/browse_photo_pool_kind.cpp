@@ -75,22 +75,16 @@ BrowsePhotoPoolKind::Picture BrowsePhotoPoolKind::picture(const QString &viewAdd
 
 ItemResult BrowsePhotoPoolKind::fetch(const PoolEntry &entry) const
 {
-    try {
-        const Picture found = picture(entry.address);
-        if (!found.pageLoaded) {
-            log(QStringLiteral("Photo URL Failed:") + found.address);
-            return {};
-        }
-        if (found.name.isEmpty()) {
-            log(QStringLiteral("Returned a Invalid File Name for URL:") + found.address);
-            return {};
-        }
-        return store(entry, found);
-    } catch (const std::exception &e) {
-        log(QStringLiteral("Error in Photo Execute") + entry.address);
-        log(QString::fromLocal8Bit(e.what()));
+    const Picture found = picture(entry.address);
+    if (!found.pageLoaded) {
+        log(QStringLiteral("Photo URL Failed:") + found.address);
         return {};
     }
+    if (found.name.isEmpty()) {
+        log(QStringLiteral("Returned a Invalid File Name for URL:") + found.address);
+        return {};
+    }
+    return store(entry, found);
 }
 
 ItemResult BrowsePhotoPoolKind::store(const PoolEntry &entry, const Picture &picture) const

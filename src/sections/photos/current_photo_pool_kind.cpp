@@ -62,18 +62,12 @@ QString CurrentPhotoPoolKind::pictureAddress(const QString &photoPage) const
 
 ItemResult CurrentPhotoPoolKind::fetch(const PoolEntry &entry) const
 {
-    try {
-        const QString picture = pictureAddress(entry.address);
-        if (picture.isEmpty()) {
-            log(QStringLiteral("Photo URL Failed:"));
-            return {};
-        }
-        return store(entry, picture);
-    } catch (const std::exception &e) {
-        log(QStringLiteral("Error in Photo Execute") + entry.address);
-        log(QString::fromLocal8Bit(e.what()));
+    const QString picture = pictureAddress(entry.address);
+    if (picture.isEmpty()) {
+        log(QStringLiteral("Photo URL Failed:"));
         return {};
     }
+    return store(entry, picture);
 }
 
 ItemResult CurrentPhotoPoolKind::store(const PoolEntry &entry, const QString &picture) const

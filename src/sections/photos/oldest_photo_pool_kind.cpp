@@ -59,22 +59,16 @@ OldestPhotoPoolKind::Picture OldestPhotoPoolKind::picture(const QString &viewAdd
 
 ItemResult OldestPhotoPoolKind::fetch(const PoolEntry &entry) const
 {
-    try {
-        const Picture found = picture(entry.address);
-        if (!found.pageLoaded) {
-            log(QStringLiteral("Photo URL Failed:") + found.address);
-            return {};
-        }
-        if (found.fileName.isEmpty()) {
-            log(QStringLiteral("Returned a Invalid File Name for URL:") + found.address);
-            return {};
-        }
-        return store(found);
-    } catch (const std::exception &e) {
-        log(QStringLiteral("Error in Photo Execute") + entry.address);
-        log(QString::fromLocal8Bit(e.what()));
+    const Picture found = picture(entry.address);
+    if (!found.pageLoaded) {
+        log(QStringLiteral("Photo URL Failed:") + found.address);
         return {};
     }
+    if (found.fileName.isEmpty()) {
+        log(QStringLiteral("Returned a Invalid File Name for URL:") + found.address);
+        return {};
+    }
+    return store(found);
 }
 
 ItemResult OldestPhotoPoolKind::store(const Picture &picture) const

@@ -311,6 +311,20 @@ TEST_F(DownloadPoolTest, AnItemThatThrowsEndsErrorAndIsCounted)
     // The attachment and photo pools name their item threads.
     EXPECT_EQ(logs.lines().filter(QStringLiteral("Completed  for Handle ")).size(), 3);
     EXPECT_EQ(logs.lines().filter(QStringLiteral("Destroying Thread with ID = ")).size(), 3);
+
+    // A pool with its own fault line writes it with the address, then the reason.
+    test::LogCapture pictureLogs;
+    PoolRules pictureRules = rules(1, false);
+    pictureRules.fetchFaultLine = QStringLiteral("Error in Photo Execute");
+    DownloadPool pictures(m_kind, entries({"b"}), QStringLiteral("/"), pictureRules, m_dispatcher, record());
+    pictures.resume();
+    ASSERT_TRUE(eventually([&] { return pictures.finished(); }));
+    EXPECT_EQ(pictures.endedWith(DownloadStatus::Error), 1);
+    const QStringList lines = pictureLogs.lines();
+    const qsizetype at = lines.indexOf(QStringLiteral("Error in Photo Execute") + QStringLiteral("b"));
+    ASSERT_GE(at, 0) << pictureLogs.text().toStdString();
+    ASSERT_LT(at + 1, lines.size());
+    EXPECT_EQ(lines[at + 1], QStringLiteral("broken item"));
 }
 
 // Completion handlers in a real main thread (a QtDispatcher served by an event loop),
