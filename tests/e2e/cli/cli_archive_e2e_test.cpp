@@ -1,10 +1,10 @@
 // brindle-cli against the simulated service: every message format, the message
 // ranges, and the exit status. The mail files must hold each message exactly as the
 // service's source shows it.
-#include "groupsim/fixture_loader.h"
 #include "support/cli_process.h"
 #include "support/groupsim_process.h"
 #include "support/proxy_http_client.h"
+#include "support/simulated_service.h"
 #include "support/test_env.h"
 
 #include <QDir>
@@ -22,7 +22,6 @@
 namespace brindle {
 namespace {
 
-using groupsim::SimData;
 using groupsim::SimGroup;
 
 QString fixturePath()
@@ -80,19 +79,10 @@ protected:
     static void SetUpTestSuite()
     {
         QString why;
-        auto loaded = groupsim::loadFixtureFile(fixturePath(), &why);
-        ASSERT_TRUE(loaded) << why.toStdString();
-        data = new SimData(std::move(*loaded));
-        service = new test::GroupsimProcess({QStringLiteral("--data"), fixturePath()});
-        ASSERT_TRUE(service->started()) << service->error().toStdString();
+        simulated = test::startSimulatedService(fixturePath(), &why);
+        ASSERT_TRUE(simulated) << why.toStdString();
     }
-    static void TearDownTestSuite()
-    {
-        delete service;
-        service = nullptr;
-        delete data;
-        data = nullptr;
-    }
+    static void TearDownTestSuite() { simulated.reset(); }
 
     struct Result : test::CliResult {
         QString archive;
@@ -110,13 +100,13 @@ protected:
             arguments << QStringLiteral("--group") << group;
         arguments << extra;
 
-        static_cast<test::CliResult &>(result) = test::runBrindleCli(arguments, {service->proxyUrl(), {}, {}, true});
+        static_cast<test::CliResult &>(result) = test::runBrindleCli(arguments, {simulated->process.proxyUrl(), {}, {}, true});
         return result;
     }
 
     static const SimGroup &fixtureGroup(const char *name)
     {
-        const SimGroup *group = data->group(name);
+        const SimGroup *group = simulated->data.group(name);
         EXPECT_NE(group, nullptr) << name;
         return *group;
     }
@@ -161,14 +151,12 @@ protected:
         }
     }
 
-    static SimData *data;
-    static test::GroupsimProcess *service;
+    static std::unique_ptr<test::SimulatedService> simulated;
     QTemporaryDir m_folders;
     int m_runs = 0;
 };
 
-SimData *CliArchive::data = nullptr;
-test::GroupsimProcess *CliArchive::service = nullptr;
+std::unique_ptr<test::SimulatedService> CliArchive::simulated;
 
 TEST_F(CliArchive, EveryMailFormatHoldsTheMessagesExactly)
 {
@@ -300,9 +288,9 @@ TEST_F(CliArchive, FailedPagesNeverReplaceAGoodCopy)
                 if (overGood)
                     copyFolder(good.archive + "/Messages", archive + "/Messages");
                 const auto before = snapshot(archive + "/Messages");
-                addFault(service->proxyUrl(), c.rule);
+                addFault(simulated->process.proxyUrl(), c.rule);
                 const Result run = download({QStringLiteral("VintageRadio")}, formatArgs, archive);
-                clearFaults(service->proxyUrl());
+                clearFaults(simulated->process.proxyUrl());
 
                 EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
                 EXPECT_TRUE(run.output.contains(QRegularExpression(QStringLiteral("VintageRadio +Error"))));

@@ -3,13 +3,13 @@
 // offer them), pictures that fail leave no file, and no album or photo name from a
 // page leads outside the archive.
 #include "common/app_folders.h"
-#include "groupsim/fixture_loader.h"
 #include "groupsim/photo_store.h"
 #include "groupsim/sim_data.h"
 #include "settings/diagnostics/log_file.h"
 #include "settings/options/download_options.h"
 #include "support/cli_process.h"
 #include "support/groupsim_process.h"
+#include "support/simulated_service.h"
 #include "support/test_env.h"
 #include "unit/engine/qt_print.h"
 
@@ -29,7 +29,6 @@ namespace brindle {
 namespace {
 
 using groupsim::PhotoGeneration;
-using groupsim::SimData;
 using groupsim::SimGroup;
 using groupsim::SimPhoto;
 
@@ -148,7 +147,7 @@ protected:
     }
 
     // A fixture written for one test, and groupsim serving it.
-    std::unique_ptr<test::GroupsimProcess> serve(const QJsonObject &fixture, SimData &data)
+    std::unique_ptr<test::SimulatedService> serve(const QJsonObject &fixture)
     {
         const QString path = m_folders.filePath(QStringLiteral("fixture.json"));
         QFile file(path);
@@ -156,12 +155,9 @@ protected:
         file.write(QJsonDocument(fixture).toJson());
         file.close();
         QString why;
-        auto loaded = groupsim::loadFixtureFile(path, &why);
-        EXPECT_TRUE(loaded) << why.toStdString();
-        data = std::move(*loaded);
-        auto simulator = std::make_unique<test::GroupsimProcess>(QStringList{QStringLiteral("--data"), path});
-        EXPECT_TRUE(simulator->started()) << simulator->error().toStdString();
-        return simulator;
+        auto simulated = test::startSimulatedService(path, &why);
+        EXPECT_TRUE(simulated) << why.toStdString();
+        return simulated;
     }
 
     QString archive(const QString &name) const { return m_folders.path() + QLatin1Char('/') + name; }
@@ -172,16 +168,14 @@ protected:
 TEST_F(PhotosArchive, AGroupOfEachGenerationLandsFileByFile)
 {
     QString why;
-    const auto data = groupsim::loadFixtureFile(demoFixture(), &why);
-    ASSERT_TRUE(data) << why.toStdString();
-    test::GroupsimProcess simulator({QStringLiteral("--data"), demoFixture()});
-    ASSERT_TRUE(simulator.started()) << simulator.error().toStdString();
+    const auto simulated = test::startSimulatedService(demoFixture(), &why);
+    ASSERT_TRUE(simulated) << why.toStdString();
 
-    const Result run = download(simulator, kDemoGroups, archive("demo"));
+    const Result run = download(simulated->process, kDemoGroups, archive("demo"));
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     for (const QString &name : kDemoGroups) {
         SCOPED_TRACE(name.toStdString());
-        const SimGroup &group = *data->group(name.toStdString());
+        const SimGroup &group = *simulated->data.group(name.toStdString());
         EXPECT_EQ(filesBelow(archive("demo") + "/Photos/" + name), expectedPhotos(group));
     }
     EXPECT_TRUE(rowIs(run, QStringLiteral("VintageRadio"), QStringLiteral("Completed +3 +5 +5"))) << run.output.toStdString();
@@ -208,8 +202,8 @@ TEST_F(PhotosArchive, PicturesThatFailLeaveNoFile)
         groups.append(QJsonObject{{"name", QStringLiteral("G%1").arg(site)}, {"messages", QJsonArray{QJsonObject{{"subject", "hi"}}}},
                                   {"photos", QJsonObject{{"site", site}, {"albums", QJsonArray{QJsonObject{{"name", "Album"}, {"photos", photos}}}}}}});
     }
-    SimData data;
-    auto simulator = serve(QJsonObject{{"groups", groups}}, data);
+    const auto simulated = serve(QJsonObject{{"groups", groups}});
+    ASSERT_TRUE(simulated);
     const QString root = archive("faults");
     QDir().mkpath(root + "/Photos/Gcurrent/Album");
     QFile planted(root + "/Photos/Gcurrent/Album/gone.jpg");
@@ -217,13 +211,13 @@ TEST_F(PhotosArchive, PicturesThatFailLeaveNoFile)
     planted.write("earlier");
     planted.close();
 
-    const Result run = download(*simulator, {"Gcurrent", "Gbrowse", "Goldest"}, root);
+    const Result run = download(simulated->process, {"Gcurrent", "Gbrowse", "Goldest"}, root);
     EXPECT_EQ(filesBelow(root + "/Photos/Gcurrent"), (std::map<QString, QByteArray>{
-        {"Album/kept.jpg", originalOf(data.group("Gcurrent")->photos.albums[0].photos[0])}, {"Album/gone.jpg", "earlier"}}));
+        {"Album/kept.jpg", originalOf(simulated->data.group("Gcurrent")->photos.albums[0].photos[0])}, {"Album/gone.jpg", "earlier"}}));
     EXPECT_EQ(filesBelow(root + "/Photos/Gbrowse"), (std::map<QString, QByteArray>{
-        {"Album/Kept.jpg", originalOf(data.group("Gbrowse")->photos.albums[0].photos[0])}}));
+        {"Album/Kept.jpg", originalOf(simulated->data.group("Gbrowse")->photos.albums[0].photos[0])}}));
     EXPECT_EQ(filesBelow(root + "/Photos/Goldest"), (std::map<QString, QByteArray>{
-        {"Album/kept.jpg", originalOf(data.group("Goldest")->photos.albums[0].photos[0])}}));
+        {"Album/kept.jpg", originalOf(simulated->data.group("Goldest")->photos.albums[0].photos[0])}}));
     for (const char *group : {"Gcurrent", "Gbrowse", "Goldest"})
         EXPECT_TRUE(rowIs(run, group, QStringLiteral("Completed +2 +2 +1"))) << run.output.toStdString();
     const QString log = logText();
@@ -263,10 +257,10 @@ TEST_F(PhotosArchive, HostileNamesStayInsideTheArchive)
         QJsonObject{{"name", "HostileBrowse"}, {"messages", QJsonArray{QJsonObject{{"subject", "hi"}}}},
                     {"photos", QJsonObject{{"site", "browse"},
                                            {"albums", QJsonArray{QJsonObject{{"name", ".."}, {"photos", browseTitles}}}}}}}};
-    SimData data;
-    auto simulator = serve(QJsonObject{{"groups", groups}}, data);
+    const auto simulated = serve(QJsonObject{{"groups", groups}});
+    ASSERT_TRUE(simulated);
     const QString root = archive("hostile");
-    const Result run = download(*simulator, {"Hostile", "HostileBrowse"}, root);
+    const Result run = download(simulated->process, {"Hostile", "HostileBrowse"}, root);
 
     // Everything below the archive's photo folder (beside it only the archive's own
     // index), no control character in a name.

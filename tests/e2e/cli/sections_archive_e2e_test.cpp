@@ -3,13 +3,13 @@
 // leave earlier files alone, and no name from a page leads outside the archive.
 #include "common/app_folders.h"
 #include "groupsim/file_store.h"
-#include "groupsim/fixture_loader.h"
 #include "groupsim/sim_data.h"
 #include "settings/diagnostics/log_file.h"
 #include "settings/options/download_options.h"
 #include "support/cli_process.h"
 #include "support/groupsim_process.h"
 #include "support/proxy_http_client.h"
+#include "support/simulated_service.h"
 #include "support/test_env.h"
 
 #include <QDir>
@@ -28,7 +28,6 @@
 namespace brindle {
 namespace {
 
-using groupsim::SimData;
 using groupsim::SimFile;
 using groupsim::SimGroup;
 
@@ -108,19 +107,10 @@ protected:
     static void SetUpTestSuite()
     {
         QString why;
-        auto loaded = groupsim::loadFixtureFile(demoFixture(), &why);
-        ASSERT_TRUE(loaded) << why.toStdString();
-        data = new SimData(std::move(*loaded));
-        service = new test::GroupsimProcess({QStringLiteral("--data"), demoFixture()});
-        ASSERT_TRUE(service->started()) << service->error().toStdString();
+        simulated = test::startSimulatedService(demoFixture(), &why);
+        ASSERT_TRUE(simulated) << why.toStdString();
     }
-    static void TearDownTestSuite()
-    {
-        delete service;
-        service = nullptr;
-        delete data;
-        data = nullptr;
-    }
+    static void TearDownTestSuite() { simulated.reset(); }
 
     void SetUp() override
     {
@@ -157,13 +147,13 @@ protected:
     }
     Result download(const QString &section, const QStringList &groups, const QString &archive)
     {
-        return download(*service, section, groups, archive);
+        return download(simulated->process, section, groups, archive);
     }
 
     static test::HttpResult control(const char *method, const std::string &path, const std::string &body = {},
                                     test::GroupsimProcess *simulator = nullptr)
     {
-        test::ProxyHttpClient client((simulator ? simulator : service)->proxyUrl().toStdString());
+        test::ProxyHttpClient client((simulator ? simulator : &simulated->process)->proxyUrl().toStdString());
         return client.send(method, "http://groupsim.control" + path, body, "application/json");
     }
 
@@ -190,13 +180,11 @@ protected:
 
     QString archive(const QString &name) const { return m_folders.path() + QLatin1Char('/') + name; }
 
-    static SimData *data;
-    static test::GroupsimProcess *service;
+    static std::unique_ptr<test::SimulatedService> simulated;
     QTemporaryDir m_folders;
 };
 
-SimData *SectionsArchive::data = nullptr;
-test::GroupsimProcess *SectionsArchive::service = nullptr;
+std::unique_ptr<test::SimulatedService> SectionsArchive::simulated;
 
 TEST_F(SectionsArchive, DemoFilesLandExactly)
 {
@@ -204,7 +192,7 @@ TEST_F(SectionsArchive, DemoFilesLandExactly)
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     for (const QString &name : kDemoGroups) {
         SCOPED_TRACE(name.toStdString());
-        const auto expected = expectedFiles(*data->group(name.toStdString()));
+        const auto expected = expectedFiles(*simulated->data.group(name.toStdString()));
         EXPECT_EQ(filesBelow(archive("files") + "/Files/" + name), expected);
     }
     // A tree of three levels (Manuals/Service) with a folder and a file linked twice:
@@ -220,7 +208,7 @@ TEST_F(SectionsArchive, DemoAttachmentsWithAndWithoutFoldersLandExactly)
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     for (const QString &name : kDemoGroups) {
         SCOPED_TRACE(name.toStdString());
-        EXPECT_EQ(filesBelow(archive("attachments") + "/Attachments/" + name), expectedAttachments(*data->group(name.toStdString())));
+        EXPECT_EQ(filesBelow(archive("attachments") + "/Attachments/" + name), expectedAttachments(*simulated->data.group(name.toStdString())));
     }
     EXPECT_TRUE(rowIs(run, QStringLiteral("VintageRadio"), QStringLiteral("Completed +3 +5 +5"))) << run.output.toStdString();
     EXPECT_TRUE(rowIs(run, QStringLiteral("cocina-latina"), QStringLiteral("Completed +1 +2 +2")));
