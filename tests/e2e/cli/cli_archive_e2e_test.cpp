@@ -2,13 +2,13 @@
 // ranges, and the exit status. The mail files must hold each message exactly as the
 // service's source shows it.
 #include "support/cli_process.h"
+#include "support/folder_contents.h"
 #include "support/groupsim_process.h"
 #include "support/proxy_http_client.h"
 #include "support/simulated_service.h"
 #include "support/test_env.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -219,22 +219,16 @@ TEST_F(CliArchive, AGroupThatCannotBeArchivedFailsTheRun)
 // Every file below the folder with its bytes.
 QMap<QString, QByteArray> snapshot(const QString &folder)
 {
-    QMap<QString, QByteArray> files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile file(path);
-        files[path.mid(folder.size())] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-    }
-    return files;
+    return QMap<QString, QByteArray>(test::filesBelow(folder));
 }
 
 void copyFolder(const QString &from, const QString &to)
 {
     const auto files = snapshot(from);
     for (auto it = files.begin(); it != files.end(); ++it) {
-        QDir().mkpath(QFileInfo(to + it.key()).path());
-        QFile copy(to + it.key());
+        const QString path = to + QLatin1Char('/') + it.key();
+        QDir().mkpath(QFileInfo(path).path());
+        QFile copy(path);
         ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
         copy.write(it.value());
     }

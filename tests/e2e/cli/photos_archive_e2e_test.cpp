@@ -8,13 +8,13 @@
 #include "settings/diagnostics/log_file.h"
 #include "settings/options/download_options.h"
 #include "support/cli_process.h"
+#include "support/folder_contents.h"
 #include "support/groupsim_process.h"
 #include "support/simulated_service.h"
 #include "support/test_env.h"
 #include "unit/engine/qt_print.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -98,19 +98,7 @@ std::map<QString, QByteArray> expectedPhotos(const SimGroup &group)
     return expected;
 }
 
-// Every file below a folder, relative, with its bytes.
-std::map<QString, QByteArray> filesBelow(const QString &folder)
-{
-    std::map<QString, QByteArray> found;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile file(path);
-        file.open(QIODevice::ReadOnly);
-        found[path.mid(folder.size() + 1)] = file.readAll();
-    }
-    return found;
-}
+using test::filesBelow;
 
 class PhotosArchive : public ::testing::Test {
 protected:

@@ -7,13 +7,13 @@
 #include "settings/diagnostics/log_file.h"
 #include "settings/options/download_options.h"
 #include "support/cli_process.h"
+#include "support/folder_contents.h"
 #include "support/groupsim_process.h"
 #include "support/proxy_http_client.h"
 #include "support/simulated_service.h"
 #include "support/test_env.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -62,19 +62,7 @@ bool filteredOut(const QString &name)
     return extension == QLatin1String("TXT") || extension == QLatin1String("DOC");
 }
 
-// Every file below a folder, relative, with its bytes.
-std::map<QString, QByteArray> filesBelow(const QString &folder)
-{
-    std::map<QString, QByteArray> found;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile file(path);
-        file.open(QIODevice::ReadOnly);
-        found[path.mid(folder.size() + 1)] = file.readAll();
-    }
-    return found;
-}
+using test::filesBelow;
 
 std::map<QString, QByteArray> expectedFiles(const SimGroup &group)
 {

@@ -5,12 +5,12 @@
 #include "settings/store/data_files.h"
 
 #include "support/fake_file_transfer.h"
+#include "support/folder_contents.h"
 #include "support/log_capture.h"
 #include "unit/engine/engine_fakes.h"
 #include "unit/engine/qt_print.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -84,16 +84,7 @@ protected:
     // Every file below the group's Files folder, relative, with its bytes.
     QMap<QString, QByteArray> stored(const QString &group) const
     {
-        QMap<QString, QByteArray> found;
-        const QString root = m_archive.path() + QStringLiteral("/Files/") + group + QLatin1Char('/');
-        QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            QFile file(path);
-            file.open(QIODevice::ReadOnly);
-            found.insert(path.mid(root.size()), file.readAll());
-        }
-        return found;
+        return QMap<QString, QByteArray>(test::filesBelow(m_archive.path() + QStringLiteral("/Files/") + group));
     }
 
     QString lastRow() const { return m_progress.matching(QStringLiteral("GroupRow")).last(); }

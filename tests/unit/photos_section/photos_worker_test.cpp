@@ -8,12 +8,12 @@
 
 #include "groupsim/fixture_loader.h"
 #include "groupsim/photo_store.h"
+#include "support/folder_contents.h"
 #include "support/log_capture.h"
 #include "unit/engine/engine_fakes.h"
 #include "unit/engine/qt_print.h"
 #include "unit/photos_section/sim_access.h"
 
-#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -115,16 +115,7 @@ protected:
     // Every file below the group's photo folder, relative, with its bytes.
     QMap<QString, QByteArray> stored(const QString &group) const
     {
-        QMap<QString, QByteArray> found;
-        const QString root = m_archive.path() + QStringLiteral("/Photos/") + group + QLatin1Char('/');
-        QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            QFile file(path);
-            file.open(QIODevice::ReadOnly);
-            found.insert(path.mid(root.size()), file.readAll());
-        }
-        return found;
+        return QMap<QString, QByteArray>(test::filesBelow(m_archive.path() + QStringLiteral("/Photos/") + group));
     }
 
     // Section -> keys of the group's photo record.
