@@ -87,6 +87,17 @@ FileFetch getPageToFile(FileTransfer &transfer, const QString &address, const QS
     return fetch;
 }
 
+DownloadStatus pictureFetchStatus(const FileFetch &fetch)
+{
+    if (fetch.statusCode == 403)
+        return DownloadStatus::Blocked;
+    if (fetch.statusCode == 404)
+        return DownloadStatus::NotAvailable;
+    if (fetch.outcome == FileFetch::Outcome::Fetched && fetch.statusCode == 200)
+        return DownloadStatus::Ok;
+    return DownloadStatus::Error;
+}
+
 FileTransfer::Answer getPageWithRetries(FileTransfer &transfer, const QString &address, const QString &referrer,
                                         int timeOutSeconds)
 {

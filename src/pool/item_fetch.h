@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/download_status.h"
 #include "pool/file_transfer.h"
 
 #include <QByteArray>
@@ -40,6 +41,10 @@ struct FileFetch {
 // leaves an earlier file of that name as it was and nothing else behind.
 FileFetch getPageToFile(FileTransfer &transfer, const QString &address, const QString &localPath,
                         const QString &referrer, int timeOutSeconds, const ViewerHandOff &viewer);
+
+// How a picture item (attachments, current photo pages) ends after its file fetch:
+// 403 Blocked, 404 NotAvailable, a stored 200 Ok, anything else Error.
+DownloadStatus pictureFetchStatus(const FileFetch &fetch);
 
 // Fetches a page into memory: up to six attempts, the first with the time-out in
 // seconds, each later one with 20 seconds more than the one before. The first

@@ -34,17 +34,6 @@ bool hasSegment(const QStringList &segments, const QString &marker)
     return false;
 }
 
-DownloadStatus statusOfAnswer(const FileFetch &fetch)
-{
-    if (fetch.statusCode == 403)
-        return DownloadStatus::Blocked;
-    if (fetch.statusCode == 404)
-        return DownloadStatus::NotAvailable;
-    if (fetch.outcome == FileFetch::Outcome::Fetched && fetch.statusCode == 200)
-        return DownloadStatus::Ok;
-    return DownloadStatus::Error;
-}
-
 } // namespace
 
 AttachmentsPoolKind::AttachmentsPoolKind(const AttachmentsSite &site, QString folderName, QString referrer,
@@ -126,7 +115,7 @@ ItemResult AttachmentsPoolKind::store(const PoolEntry &entry, const QString &fil
     const FileFetch fetch = getPageToFile(m_transfer, fileAddress, path.path(), entry.address, m_timeOut, m_viewer);
     log(QStringLiteral("Tick  Ori = ") + QString::number(clock.elapsed()) + QStringLiteral("  ") + QStringLiteral("  File : ")
         + path.path());
-    result.status = statusOfAnswer(fetch);
+    result.status = pictureFetchStatus(fetch);
     result.errorCode = fetch.errorCode;
     if (result.status == DownloadStatus::Ok)
         result.recordKey = attachRecordKey(entry.id, entry.name);

@@ -11,21 +11,6 @@
 
 namespace brindle {
 
-namespace {
-
-DownloadStatus statusOfAnswer(const FileFetch &fetch)
-{
-    if (fetch.statusCode == 403)
-        return DownloadStatus::Blocked;
-    if (fetch.statusCode == 404)
-        return DownloadStatus::NotAvailable;
-    if (fetch.outcome == FileFetch::Outcome::Fetched && fetch.statusCode == 200)
-        return DownloadStatus::Ok;
-    return DownloadStatus::Error;
-}
-
-} // namespace
-
 CurrentPhotoPoolKind::CurrentPhotoPoolKind(SafePath photoFolder, QString albumName, QString referrer,
                                            FileTransfer &transfer, const DownloadOptions &options, ViewerHandOff viewer)
     : m_photoFolder(std::move(photoFolder)),
@@ -87,7 +72,7 @@ ItemResult CurrentPhotoPoolKind::store(const PoolEntry &entry, const QString &pi
     const FileFetch fetch = getPageToFile(m_transfer, picture, path.path(), entry.address, m_timeOut, m_viewer);
     log(QStringLiteral("Tick  Ori = ") + QString::number(clock.elapsed()) + QStringLiteral("  ")
         + QStringLiteral("  File : ") + path.path());
-    result.status = statusOfAnswer(fetch);
+    result.status = pictureFetchStatus(fetch);
     result.errorCode = fetch.errorCode;
     if (result.status == DownloadStatus::Ok)
         result.recordKey = entry.id + QLatin1Char('-') + recordName(entry.name);
