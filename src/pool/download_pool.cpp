@@ -123,12 +123,6 @@ void DownloadPool::statusCounts(int &started, int &count) const
     count = itemCount();
 }
 
-int DownloadPool::successFilesCount() const
-{
-    std::lock_guard lock(m_mutex);
-    return int(m_doneList.size());
-}
-
 int DownloadPool::endedWith(DownloadStatus status) const
 {
     const auto index = std::size_t(status);

@@ -93,8 +93,6 @@ public:
     int itemCount() const { return int(m_entries.size()); }
     // Items started (the number of the file being fetched) and the item count.
     void statusCounts(int &started, int &count) const;
-    // Entries of the done list: items that ended Completed or Ok.
-    int successFilesCount() const;
     // The status of the item that finished last; Completed before any did.
     DownloadStatus lastStatus() const { return m_lastStatus.load(); }
     // True once the loop is over and the record is written (or failed).
@@ -102,6 +100,7 @@ public:
     int runningCount() const { return m_running.load(); }
     int doneCount() const { return m_done.load(); }
     int nextIndex() const { return m_nextIndex.load(); }
+    // Items that ended Completed or Ok (the entries of the done list).
     int successCount() const { return m_success.load(); }
     // Items that ended with the status.
     int endedWith(DownloadStatus status) const;

@@ -230,7 +230,7 @@ SectionWorker::PoolStop SectionWorker::watchPool(DownloadPool &pool, const PoolW
         int count = 0;
         pool.statusCounts(started, count);
         itemText(watch.progressText.arg(QString::number(started), QString::number(count), watch.where), started - 1);
-        advancedDelay(watch.downloadedBefore + pool.successFilesCount(), threshold, watch.counterText, started - 1,
+        advancedDelay(watch.downloadedBefore + pool.successCount(), threshold, watch.counterText, started - 1,
                       [&pool] { pool.suspend(); }, [&pool] { pool.resume(); });
     }
 }
@@ -266,7 +266,7 @@ int SectionWorker::runSingleFilePool(DownloadPool &pool, int groupIndex, const P
     }
     windDownPool(pool, m_services.pacing.poolRunningCheck);
     soundFailures();
-    return pool.successFilesCount();
+    return pool.successCount();
 }
 
 void SectionWorker::pauseForPool(const DownloadPool &pool, Pacing::ms check) const

@@ -134,7 +134,7 @@ DownloadStatus FilesWorker::downloadFiles(FilesSite &site, const QString &folder
         log(QString::fromLocal8Bit(e.what()));
     }
     windDownPool(pool, pacing().poolPoll, pacing().poolPoll);
-    m_group.filesDownloaded += pool.successFilesCount();
+    m_group.filesDownloaded += pool.successCount();
     log(QStringLiteral("Total Files are : ") + QString::number(m_group.filesDownloaded));
     m_group.filesListed += int(files.size());
     itemText(QStringLiteral("Completed Downloads from  - %1 - Trying Next Dir.").arg(shown), 0);

@@ -157,7 +157,7 @@ TEST_F(DownloadPoolTest, PoolOfOneRunsStrictlyInOrderAndStartedRunsOneAhead)
     EXPECT_EQ(m_kind.started(), QStringList({"a", "b", "c"}));
     EXPECT_EQ(pool.doneList(), QStringList({"a", "b", "c"}));
     EXPECT_EQ(m_kind.peak(), 1);
-    EXPECT_EQ(pool.successFilesCount(), 3);
+    EXPECT_EQ(pool.successCount(), 3);
     EXPECT_EQ(pool.runningCount(), 0);
     EXPECT_EQ(pool.lastStatus(), DownloadStatus::Ok);
 }
