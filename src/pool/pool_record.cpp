@@ -67,16 +67,13 @@ public:
     bool queuedValue(const QString &section, const QString &key, QString &value)
     {
         std::lock_guard lock(m_mutex);
-        for (auto it = m_queue.crbegin(); it != m_queue.crend(); ++it) {
-            if (sameText(it->section, section) && sameText(it->key, key)) {
-                value = it->value;
-                return true;
-            }
-        }
-        for (auto it = m_saving.crbegin(); it != m_saving.crend(); ++it) {
-            if (sameText(it->section, section) && sameText(it->key, key)) {
-                value = it->value;
-                return true;
+        // The queue is newer than the save that runs now.
+        for (const QList<RecordValue> *values : {&m_queue, &m_saving}) {
+            for (auto it = values->crbegin(); it != values->crend(); ++it) {
+                if (sameText(it->section, section) && sameText(it->key, key)) {
+                    value = it->value;
+                    return true;
+                }
             }
         }
         return false;
