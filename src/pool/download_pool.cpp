@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include <utility>
+
 namespace brindle {
 
 namespace {
@@ -20,6 +22,11 @@ QString faultText(const std::exception &e)
 }
 
 } // namespace
+
+QString ItemFailure::line() const
+{
+    return QStringLiteral("%1 could not be stored: %2").arg(subject, problem);
+}
 
 // ---- PoolItem --------------------------------------------------------------------
 
@@ -51,10 +58,10 @@ void PoolItem::run()
         m_result = m_kind.fetch(m_entry);
     } catch (const std::exception &e) {
         logFetchFault(faultText(e));
-        m_result = ItemResult{};
+        m_result = ItemResult::failed(DownloadStatus::Error, {}, faultText(e));
     } catch (...) {
         logFetchFault(QStringLiteral("an error of unknown kind"));
-        m_result = ItemResult{};
+        m_result = ItemResult::failed(DownloadStatus::Error, {}, QStringLiteral("an error of unknown kind"));
     }
     m_pool.itemEnded(*this);
     if (m_pool.m_rules.logsItemThreads)
@@ -141,6 +148,12 @@ QStringList DownloadPool::doneList() const
     return m_doneList;
 }
 
+QList<ItemFailure> DownloadPool::takeFailures()
+{
+    std::lock_guard lock(m_mutex);
+    return std::exchange(m_failures, {});
+}
+
 QStringList DownloadPool::nameList() const
 {
     std::lock_guard lock(m_mutex);
@@ -193,6 +206,11 @@ void DownloadPool::threadDone(PoolItem &item)
                                          result.recordKey, QString()});
             }
             m_success.fetch_add(1);
+        } else if (status != DownloadStatus::WithoutDups) {
+            std::lock_guard lock(m_mutex);
+            m_failures.append({result.subject.isEmpty() ? item.entry().address : result.subject,
+                               result.problem.isEmpty() ? statusText(status) : result.problem,
+                               result.archiveUnwritable});
         }
         m_lastStatus.store(status);
         const auto index = std::size_t(status);

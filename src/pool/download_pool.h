@@ -110,6 +110,9 @@ public:
     QStringList doneList() const;
     // Record keys of those items, in the same order.
     QStringList nameList() const;
+    // The items that ended without storing their file since the last call, in the
+    // order they ended.
+    QList<ItemFailure> takeFailures();
     const QString &folder() const { return m_folder; }
 
     // Waits until an item ends, the pool finishes, or atMost has passed.
@@ -155,6 +158,7 @@ private:
     QString m_currentUrl;
     QStringList m_doneList;
     QList<RecordValue> m_recordKeys;
+    QList<ItemFailure> m_failures;
 
     // The manager thread's own.
     std::vector<std::unique_ptr<PoolItem>> m_items;

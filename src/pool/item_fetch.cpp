@@ -78,6 +78,7 @@ FileFetch getPageToFile(FileTransfer &transfer, const QString &address, const QS
     fetch.statusCode = answer.statusCode;
     if (!answer.ok) {
         fetch.errorCode = answer.errorCode;
+        fetch.fault = answer.fault;
         return fetch;
     }
     fetch.outcome = FileFetch::Outcome::Fetched;
@@ -85,6 +86,41 @@ FileFetch getPageToFile(FileTransfer &transfer, const QString &address, const QS
     if (viewer)
         viewer(localPath);
     return fetch;
+}
+
+bool meansArchiveUnwritable(int error)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EROFS:
+    case EIO:
+    case EACCES:
+    case EPERM:
+    case ENOTDIR:
+    case ENOENT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::optional<ItemResult> folderFailure(const SafePath &path, const QString &subject)
+{
+    if (!path.isValid())
+        return ItemResult::failed(DownloadStatus::Error, subject, path.error());
+    QString problem;
+    if (!path.makeFolders(false, &problem))
+        return ItemResult::failed(DownloadStatus::Error, subject, problem, true);
+    return std::nullopt;
+}
+
+ItemResult fetchFailure(const FileFetch &fetch, const QString &subject, DownloadStatus status)
+{
+    ItemResult result = ItemResult::failed(status, subject, fetch.problem(),
+                                           fetch.fault == TransferFault::LocalFile && meansArchiveUnwritable(fetch.errorCode));
+    result.errorCode = fetch.errorCode;
+    return result;
 }
 
 DownloadStatus pictureFetchStatus(const FileFetch &fetch)
@@ -109,7 +145,7 @@ FileTransfer::Answer getPageWithRetries(FileTransfer &transfer, const QString &a
             request.timeoutMs += kRetryStepMs;
         }
         answer = transfer.page(request);
-        if (answer.ok)
+        if (answer.ok || answer.fault == TransferFault::SignInPage || answer.fault == TransferFault::LeftService)
             break;
     }
     return answer;

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "common/download_status.h"
+#include "platform/files/safe_path.h"
 #include "pool/file_transfer.h"
+#include "pool/pool_kind.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace brindle {
 
@@ -33,7 +36,14 @@ struct FileFetch {
     Outcome outcome = Outcome::Failed;
     int statusCode = 0;     // of the final answer; 0 when none came
     int errorCode = 0;      // of a failure
+    TransferFault fault = TransferFault::None; // of a failure
     qint64 remoteSize = -1; // Content-Length of a fetched file, -1 when it gave none
+
+    // Why a Failed fetch failed, as the user reads it ("HTTP 404", "sign-in page", ...).
+    QString problem() const
+    {
+        return outcome == Outcome::Locked ? QStringLiteral("held by another program") : transferFaultText(fault, errorCode);
+    }
 };
 
 // Fetches address into localPath (whose folder exists) with the time-out in seconds.
@@ -42,13 +52,29 @@ struct FileFetch {
 FileFetch getPageToFile(FileTransfer &transfer, const QString &address, const QString &localPath,
                         const QString &referrer, int timeOutSeconds, const ViewerHandOff &viewer);
 
+// True for a system error that says the archive cannot take files at all (a full or
+// read-only disk, no permission, a folder that is not one) rather than that one file
+// cannot be written.
+bool meansArchiveUnwritable(int error);
+
+// The end of an item whose file's folders cannot be had: a name the path guard refuses
+// ends the item alone; a folder that cannot be made means the archive cannot be
+// written. Nothing when the folders are there (they are made).
+std::optional<ItemResult> folderFailure(const SafePath &path, const QString &subject);
+
+// The end of an item whose fetch failed, with the fetch's reason; status is the
+// item's status (Error unless the section tells 403 and 404 apart).
+ItemResult fetchFailure(const FileFetch &fetch, const QString &subject, DownloadStatus status = DownloadStatus::Error);
+
 // How a picture item (attachments, current photo pages) ends after its file fetch:
 // 403 Blocked, 404 NotAvailable, a stored 200 Ok, anything else Error.
 DownloadStatus pictureFetchStatus(const FileFetch &fetch);
 
 // Fetches a page into memory: up to six attempts, the first with the time-out in
 // seconds, each later one with 20 seconds more than the one before. The first
-// attempt that succeeds ends the series; the last answer is returned.
+// attempt that succeeds ends the series, and so does an answer that asking again
+// cannot mend (a sign-in page, a redirect off the service's hosts); the last answer
+// is returned.
 FileTransfer::Answer getPageWithRetries(FileTransfer &transfer, const QString &address, const QString &referrer,
                                         int timeOutSeconds);
 

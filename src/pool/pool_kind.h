@@ -21,6 +21,39 @@ struct ItemResult {
     int errorCode = 0;     // of a failed transfer: an errno value or the HTTP status
     QString recordKey;     // the entry's key in the group's record once it succeeded; empty: none
     QString recordSection; // the record section of that key; empty: the pool's folder
+    // Of an item that was not stored: what it is (the file's name or address; empty:
+    // the entry's address) and why, as the user reads them.
+    QString subject;
+    QString problem;
+    // The archive itself could not be written (a folder that cannot be made, a full
+    // disk): nothing more of the group can be stored.
+    bool archiveUnwritable = false;
+
+    static ItemResult failed(DownloadStatus status, QString subject, QString problem, bool archiveUnwritable = false)
+    {
+        ItemResult result;
+        result.status = status;
+        result.subject = std::move(subject);
+        result.problem = std::move(problem);
+        result.archiveUnwritable = archiveUnwritable;
+        return result;
+    }
+};
+
+// True for the ends that store what the item stands for, or find it unchanged.
+inline bool itemSucceeded(DownloadStatus status)
+{
+    return status == DownloadStatus::Completed || status == DownloadStatus::Ok || status == DownloadStatus::WithoutDups;
+}
+
+// An item that was not stored, as the run reports it.
+struct ItemFailure {
+    QString subject;
+    QString problem;
+    bool archiveUnwritable = false;
+
+    // "SUBJECT could not be stored: PROBLEM"
+    QString line() const;
 };
 
 // What sets the pools apart besides the work of their items, as data.

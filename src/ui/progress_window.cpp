@@ -203,7 +203,8 @@ void ProgressWindow::buildPage(PageIndex index, const QString &name, const char 
     for (int column = 1; column < columns.size(); ++column)
         page.list->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     connect(page.list, &QTreeWidget::itemDoubleClicked, this, [this, list = page.list](QTreeWidgetItem *item) {
-        openGroupFolder(list, list->indexOfTopLevelItem(item));
+        // A failure line below a group's row stands for its group.
+        openGroupFolder(list, list->indexOfTopLevelItem(item->parent() ? item->parent() : item));
     });
     m_listPages->addWidget(page.list);
 }
@@ -432,6 +433,23 @@ void ProgressWindow::groupRow(int groupIndex, DownloadStatus status, const RowCo
     if (const std::optional<int> image = rowImage(status))
         row->setIcon(0, m_rowImages[*image]);
     m_page->list->scrollToItem(row);
+}
+
+void ProgressWindow::itemFailed(int groupIndex, const QString &line)
+{
+    if (!m_page)
+        return;
+    m_page->itemLabel->setText(line);
+    QTreeWidgetItem *row = m_page->list->topLevelItem(groupIndex);
+    if (!row)
+        return;
+    auto *failure = new QTreeWidgetItem(row, {line});
+    failure->setFirstColumnSpanned(true);
+    failure->setIcon(0, m_rowImages[2]);
+    failure->setToolTip(0, line);
+    m_page->list->setRootIsDecorated(true);
+    row->setExpanded(true);
+    m_page->list->scrollToItem(failure);
 }
 
 void ProgressWindow::runEnded()

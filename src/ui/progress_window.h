@@ -75,6 +75,8 @@ public:
     void itemRange(int minimum, int maximum) override;
     void itemReset() override;
     void groupRow(int groupIndex, DownloadStatus status, const RowCounters &counters) override;
+    // The line goes to the item text and, below the group's row, to the list.
+    void itemFailed(int groupIndex, const QString &line) override;
     void runEnded() override;
 
     // Stop and Stop All, as their buttons do.

@@ -67,15 +67,18 @@ public:
         Answer answer = headersOf(file);
         if (answer.statusCode < 200 || answer.statusCode > 299) {
             answer.errorCode = answer.statusCode;
+            answer.fault = TransferFault::HttpStatus;
             return answer;
         }
         if (file.cut) {
             answer.errorCode = ECONNRESET;
+            answer.fault = TransferFault::Incomplete;
             return answer;
         }
         QString error;
         if (!AtomicFile::writeAll(localPath, file.body, FileAccess::Shared, &error)) {
             answer.errorCode = EIO;
+            answer.fault = TransferFault::LocalFile;
             return answer;
         }
         answer.ok = true;
@@ -102,12 +105,14 @@ public:
                 --m_files[request.url].failuresFirst;
                 Answer failed;
                 failed.errorCode = ETIMEDOUT;
+                failed.fault = TransferFault::Network;
                 return failed;
             }
         }
         Answer answer = headersOf(file);
         answer.ok = answer.statusCode >= 200 && answer.statusCode <= 299;
         answer.errorCode = answer.ok ? 0 : answer.statusCode;
+        answer.fault = answer.ok ? TransferFault::None : TransferFault::HttpStatus;
         answer.text = QString::fromUtf8(file.body);
         return answer;
     }

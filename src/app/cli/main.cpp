@@ -16,6 +16,7 @@
 #include "platform/dispatcher/dispatcher.h"
 #include "platform/sound/sound_player.h"
 #include "pool/file_transfer.h"
+#include "sections/photos/photo_file_download.h"
 #include "settings/diagnostics/log_file.h"
 #include "settings/options/download_options.h"
 #include "settings/store/program_settings.h"
@@ -163,7 +164,8 @@ int runDownload(const brindle::CliRun &run, QApplication &app, QTextStream &out)
     WebEngineBrowser browser;
     PageRetrieval retrieval(browser);
     QtDispatcher dispatcher;
-    BrowserPageAccess pages(retrieval, dispatcher, ServiceScope::forSection(options.section()));
+    const ServiceScope scope = ServiceScope::forSection(options.section());
+    BrowserPageAccess pages(retrieval, dispatcher, scope);
     QTextStream err(stderr);
     CliSession session(retrieval, options, out, err);
     session.signInForDownload();
@@ -180,9 +182,10 @@ int runDownload(const brindle::CliRun &run, QApplication &app, QTextStream &out)
     services.sound = &sound;
     services.session = session.workerHooks();
     services.pacing = currentPacing();
-    HttpFileTransfer transfer;
+    HttpFileTransfer transfer(scope.transferHosts());
+    StreamPhotoFileDownload pictures(scope.transferHosts());
     const std::unique_ptr<SectionWorker> worker =
-        makeSectionWorker(options.section(), run, makeSetup(run, options), services, transfer,
+        makeSectionWorker(options.section(), run, makeSetup(run, options), services, transfer, pictures,
                           [&pages] { pages.loginCheckSync(); });
 
     out << "Archive folder: " << options.saveDir << Qt::endl;

@@ -122,6 +122,12 @@ void ProgressPrinter::groupRow(int groupIndex, DownloadStatus status, const RowC
         printLine(QStringLiteral("   [") + row.group + QStringLiteral("] ") + statusText(status));
 }
 
+void ProgressPrinter::itemFailed(int groupIndex, const QString &line)
+{
+    const QString group = groupIndex >= 0 && groupIndex < m_rows.size() ? m_rows.at(groupIndex).group : QString();
+    printLine(QStringLiteral("   [%1] %2").arg(group, line));
+}
+
 void ProgressPrinter::runEnded()
 {
     m_progressText.clear();

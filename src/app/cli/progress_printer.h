@@ -26,6 +26,7 @@ public:
     void itemRange(int minimum, int maximum) override;
     void itemReset() override;
     void groupRow(int groupIndex, DownloadStatus status, const RowCounters &counters) override;
+    void itemFailed(int groupIndex, const QString &line) override;
     void runEnded() override;
 
     // Called once the run has ended.

@@ -11,10 +11,8 @@ namespace brindle {
 
 std::unique_ptr<SectionWorker> makeSectionWorker(Section section, const CliRun &run, SectionWorker::Setup setup,
                                                  SectionWorker::Services services, FileTransfer &transfer,
-                                                 std::function<void()> loginCheck)
+                                                 PhotoFileDownload &pictures, std::function<void()> loginCheck)
 {
-    // Keeps nothing between downloads: one serves every run.
-    static StreamPhotoFileDownload pictures;
     switch (section) {
     case Section::Files:
         // Headless: no picture viewer.

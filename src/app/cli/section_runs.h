@@ -9,12 +9,14 @@
 namespace brindle {
 
 class FileTransfer;
+class PhotoFileDownload;
 
 // The worker of a run's section: messages, files, attachments or photos. transfer
-// serves the file requests of the pools and outlives the worker; loginCheck runs the
+// serves the file requests of the pools and pictures the older photo pages' pictures;
+// both outlive the worker. loginCheck runs the
 // login check from the worker's thread (the Photos run checks between its steps).
 std::unique_ptr<SectionWorker> makeSectionWorker(Section section, const CliRun &run, SectionWorker::Setup setup,
                                                  SectionWorker::Services services, FileTransfer &transfer,
-                                                 std::function<void()> loginCheck = {});
+                                                 PhotoFileDownload &pictures, std::function<void()> loginCheck = {});
 
 } // namespace brindle

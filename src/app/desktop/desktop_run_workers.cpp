@@ -27,7 +27,10 @@ std::unique_ptr<SectionWorker> DesktopRunWorkers::create(Section section, Sectio
 {
     if (!m_retrieval || !m_dispatcher)
         return nullptr;
-    m_pages = std::make_unique<BrowserPageAccess>(*m_retrieval, *m_dispatcher, ServiceScope::forSection(section));
+    const ServiceScope scope = ServiceScope::forSection(section);
+    m_pages = std::make_unique<BrowserPageAccess>(*m_retrieval, *m_dispatcher, scope);
+    m_transfer = std::make_unique<HttpFileTransfer>(scope.transferHosts());
+    m_pictures = std::make_unique<StreamPhotoFileDownload>(scope.transferHosts());
     SectionWorker::Services services;
     services.pages = m_pages.get();
     services.dispatcher = m_dispatcher;
@@ -43,13 +46,13 @@ std::unique_ptr<SectionWorker> DesktopRunWorkers::create(Section section, Sectio
         return std::make_unique<MessageWorker>(std::move(setup), std::move(services), lastMessages, firstMessages,
                                                htmlToPlainText);
     case Section::Files:
-        return std::make_unique<FilesWorker>(std::move(setup), std::move(services), m_transfer, std::move(viewer));
+        return std::make_unique<FilesWorker>(std::move(setup), std::move(services), *m_transfer, std::move(viewer));
     case Section::Attachments:
-        return std::make_unique<AttachmentsWorker>(std::move(setup), std::move(services), m_transfer,
+        return std::make_unique<AttachmentsWorker>(std::move(setup), std::move(services), *m_transfer,
                                                    std::move(viewer));
     case Section::Photos: {
         auto *pages = m_pages.get();
-        return std::make_unique<PhotosWorker>(std::move(setup), std::move(services), m_transfer, m_pictures,
+        return std::make_unique<PhotosWorker>(std::move(setup), std::move(services), *m_transfer, *m_pictures,
                                               [pages] { pages->loginCheckSync(); }, std::move(viewer));
     }
     }

@@ -38,10 +38,10 @@ private:
     SessionHooks m_session;
     SoundPlayer *m_sound = nullptr;
     PictureViewer *m_viewer = nullptr;
-    // Serves every file request of the runs' pools, from any of their threads.
-    HttpFileTransfer m_transfer;
-    // The pictures of the older photo pages, streamed to their files.
-    StreamPhotoFileDownload m_pictures;
+    // Serve every file request of the current run's pools, from any of their threads,
+    // on the section's hosts; the pictures of the older photo pages are streamed.
+    std::unique_ptr<HttpFileTransfer> m_transfer;
+    std::unique_ptr<StreamPhotoFileDownload> m_pictures;
     // The page access of the current run; runs never overlap.
     std::unique_ptr<BrowserPageAccess> m_pages;
 };

@@ -32,6 +32,9 @@ public:
     virtual void itemReset() = 0;
     // The group's row: status, the section's counters; the row image follows RowImage(status).
     virtual void groupRow(int groupIndex, DownloadStatus status, const RowCounters &counters) = 0;
+    // Something of the group was not stored: one line naming it and the reason
+    // ("Manuals/S-38.pdf could not be stored: HTTP 404"), to be kept in sight.
+    virtual void itemFailed(int groupIndex, const QString &line) = 0;
     // The run has ended (always called once per started run, whatever happened).
     virtual void runEnded() = 0;
 };

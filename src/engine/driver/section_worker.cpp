@@ -4,6 +4,8 @@
 #include "common/log.h"
 #include "common/text_utils.h"
 #include "platform/dispatcher/dispatcher.h"
+#include "platform/files/atomic_file.h"
+#include "platform/files/safe_path.h"
 #include "platform/sound/sound_player.h"
 #include "pool/download_pool.h"
 #include "site/model/site_addresses.h"
@@ -104,6 +106,8 @@ void SectionWorker::runGroups()
             continue;
         }
         resetGroupCounters();
+        m_groupFailures = 0;
+        m_archiveUnwritable = false;
         itemReset();
         groupText(QStringLiteral("Downloading From Group - %1 (%2 of %3)").arg(group).arg(i + 1).arg(count), i);
         groupRow(i, DownloadStatus::Starting);
@@ -154,6 +158,56 @@ bool SectionWorker::relogin()
     bool result = false;
     inMainThread([&] { result = m_services.session.relogin(); });
     return result;
+}
+
+bool SectionWorker::renewSession()
+{
+    const DownloadOptions *options = m_setup.options;
+    if (!options || !options->lastLoginAutomated || !m_services.session.relogin) {
+        log(QStringLiteral("No automatic login to sign in with again"));
+        return false;
+    }
+    bool result = false;
+    inMainThread([&] { result = m_services.session.relogin(); });
+    return result;
+}
+
+void SectionWorker::reportFailure(const QString &line, bool archiveUnwritable)
+{
+    log(line);
+    ++m_groupFailures;
+    m_archiveUnwritable = m_archiveUnwritable || archiveUnwritable;
+    if (m_services.progress)
+        inMainThread([&] { m_services.progress->itemFailed(m_currentGroup, line); });
+}
+
+void SectionWorker::reportPoolFailures(DownloadPool &pool)
+{
+    for (const ItemFailure &failure : pool.takeFailures())
+        reportFailure(failure.line(), failure.archiveUnwritable);
+}
+
+DownloadStatus SectionWorker::groupEnd(DownloadStatus walked) const
+{
+    if (m_archiveUnwritable)
+        return DownloadStatus::Error;
+    // Not Available says the group has no such section, which a failure leaves unknown.
+    if (m_groupFailures > 0
+        && (walked == DownloadStatus::Completed || walked == DownloadStatus::Ok || walked == DownloadStatus::NotAvailable))
+        return DownloadStatus::Error;
+    return walked;
+}
+
+void SectionWorker::removeInterruptedWrites(const SafePath &groupFolder)
+{
+    if (!groupFolder.isValid())
+        return;
+    QStringList problems;
+    const int removed = AtomicFile::removeLeftovers(groupFolder.path(), &problems);
+    if (removed > 0)
+        log(QStringLiteral("Removed %1 unfinished files of an interrupted run below %2").arg(removed).arg(groupFolder.path()));
+    for (const QString &problem : problems)
+        log(problem);
 }
 
 bool SectionWorker::fetchPageSync(const QString &address, QStringList &lines)
@@ -220,11 +274,12 @@ SectionWorker::PoolStop SectionWorker::watchPool(DownloadPool &pool, const PoolW
     const int threshold = m_setup.options ? m_setup.options->advancedDelayFileCount : 0;
     for (;;) {
         pauseForPool(pool, m_services.pacing.poolPoll);
+        reportPoolFailures(pool);
         if (m_stopCurrent.load())
             return PoolStop::Current;
         if (m_stopAll.load())
             return PoolStop::All;
-        if (pool.finished())
+        if (pool.finished() || m_archiveUnwritable)
             return PoolStop::None;
         int started = 0;
         int count = 0;
@@ -243,6 +298,7 @@ void SectionWorker::windDownPool(DownloadPool &pool, Pacing::ms check, Pacing::m
     sleep(settle);
     while (!pool.finished())
         pauseForPool(pool, check);
+    reportPoolFailures(pool);
 }
 
 int SectionWorker::runSingleFilePool(DownloadPool &pool, int groupIndex, const PoolWatch &watch)

@@ -4,6 +4,7 @@
 #include "common/pacing.h"
 #include "engine/driver/progress_events.h"
 #include "engine/driver/session_hooks.h"
+#include "pool/session_renewal.h"
 #include "settings/options/download_options.h"
 #include "site/page_access.h"
 
@@ -18,6 +19,7 @@ namespace brindle {
 
 class Dispatcher;
 class DownloadPool;
+class SafePath;
 class SoundPlayer;
 
 // The skeleton every section's run shares: the loop over the groups, the two stop
@@ -117,6 +119,24 @@ protected:
     void playSuccessSound();
     void playErrorSound();
 
+    // Signs the run in again for pool items whose answer was the sign-in page (the
+    // automatic login, as before a group); items repeat their request once after it.
+    SessionRenewal &sessionRenewal() { return m_renewal; }
+
+    // Something of the current group was not stored: the line goes to the log and
+    // to whoever watches the run, and the group cannot end Completed. With
+    // archiveUnwritable the group's archive folder takes no files: the section ends
+    // the group at once.
+    void reportFailure(const QString &line, bool archiveUnwritable = false);
+    // reportFailure for each item of the pool that ended without its file.
+    void reportPoolFailures(DownloadPool &pool);
+    bool archiveUnwritable() const { return m_archiveUnwritable; }
+    // The group's final status once its walk ended `walked`: Error when anything it
+    // found was not stored, else walked.
+    DownloadStatus groupEnd(DownloadStatus walked) const;
+    // Removes what a killed run left of its unfinished files in the group's folder.
+    void removeInterruptedWrites(const SafePath &groupFolder);
+
     // How a section shows one of its pools while the pool runs.
     struct PoolWatch {
         QString progressText;         // "%1" the items started, "%2" the item count, "%3" where
@@ -126,14 +146,16 @@ protected:
     };
     // Which stop request ended the watch.
     enum class PoolStop { None, Current, All };
-    // Polls the resumed pool every Pacing::poolPoll until it has finished or a stop is
-    // requested (the request is left for the caller): the progress text with the
-    // items started and, while the advanced delay is on, the pause that suspends the
-    // pool and resumes it afterwards.
+    // Polls the resumed pool every Pacing::poolPoll until it has finished, a stop is
+    // requested (the request is left for the caller) or the archive took no file
+    // (archiveUnwritable()): the progress text with the items started, each item
+    // that failed (reportPoolFailures) and, while the advanced delay is on, the pause
+    // that suspends the pool and resumes it afterwards.
     PoolStop watchPool(DownloadPool &pool, const PoolWatch &watch);
     // Asks the pool to stop, waits until none of its items runs (checking every
     // `check`), waits `settle` more, then waits until its loop is over and its record
-    // written. The items' own time-outs bound the wait.
+    // written, and reports the items that failed. The items' own time-outs bound the
+    // wait.
     void windDownPool(DownloadPool &pool, Pacing::ms check, Pacing::ms settle = Pacing::ms(0));
     // Runs a pool of single files (an album's photos, a folder's attachments) to its
     // end: resumed and watched, the error sound for each new failure, a stop of all
@@ -166,6 +188,8 @@ private:
     // A wait between two looks at the pool: `check`, or, when that is zero, until the
     // pool changes (an item ends) or a short while has passed.
     void pauseForPool(const DownloadPool &pool, Pacing::ms check) const;
+    // The automatic login again, in the main thread; false when the run has none.
+    bool renewSession();
 
     Setup m_setup;
     Services m_services;
@@ -176,6 +200,9 @@ private:
     int m_currentGroup = -1;
     int m_itemMaximum = 0;
     int m_advancedDelayHits = 1;
+    int m_groupFailures = 0;
+    bool m_archiveUnwritable = false;
+    SessionRenewal m_renewal{[this] { return renewSession(); }};
 };
 
 } // namespace brindle

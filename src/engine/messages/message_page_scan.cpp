@@ -3,6 +3,7 @@
 #include "common/log.h"
 #include "common/service_hosts.h"
 #include "common/text_utils.h"
+#include "platform/http/transfer_rule.h"
 
 #include <QRegularExpression>
 
@@ -47,9 +48,7 @@ void groupNamesMentionedIn(const QString &html, QStringList &names)
 
 bool isSignInPage(const QString &html)
 {
-    static const QRegularExpression passwordField(QStringLiteral("<input[^>]*\\btype\\s*=\\s*[\"']?password\\b"),
-                                                  QRegularExpression::CaseInsensitiveOption);
-    return passwordField.match(html).hasMatch();
+    return holdsSignInForm(html.toUtf8());
 }
 
 QStringList grabbedUrls(const QStringList &links, const QStringList &ignoredSites)

@@ -105,6 +105,7 @@ void MessageWorker::downloadGroup(int index, const QString &group)
         return;
     }
 
+    removeInterruptedWrites(messageFolder(options()->saveDir, walker.groupName(), isOldFormat()));
     m_group.first = startNumber();
     m_group.last = endNumber();
     m_group.current = m_group.first;

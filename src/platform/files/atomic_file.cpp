@@ -1,12 +1,15 @@
 #include "platform/files/atomic_file.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,6 +93,8 @@ bool AtomicFile::open()
         m_fd = fd;
         m_partPath = candidate;
         m_size = 0;
+        // Marks the file as in use; a file system without locks only loses that mark.
+        ::flock(fd, LOCK_EX | LOCK_NB);
         if (replacing && m_access == FileAccess::Shared && ::fchmod(fd, existing.st_mode & 07777) != 0)
             return fail("write", errno);
         return true;
@@ -150,6 +155,52 @@ bool AtomicFile::writeAll(const QString &targetPath, const QByteArray &bytes, Fi
     if (!ok && errorText)
         *errorText = file.errorString();
     return ok;
+}
+
+} // namespace brindle
+
+namespace brindle {
+
+bool AtomicFile::isPartFileName(const QString &fileName)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\..+\\.part-[A-Za-z0-9]{6}$"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    return pattern.match(fileName).hasMatch();
+}
+
+namespace {
+
+// A writer that still runs holds its hidden file locked.
+bool heldByAWriter(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
+} // namespace
+
+int AtomicFile::removeLeftovers(const QString &folder, QStringList *problems)
+{
+    int removed = 0;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!isPartFileName(it.fileName()) || it.fileInfo().isSymLink())
+            continue;
+        const QByteArray encoded = QFile::encodeName(path);
+        if (heldByAWriter(encoded))
+            continue;
+        if (::unlink(encoded.constData()) == 0)
+            ++removed;
+        else if (problems)
+            problems->append(QStringLiteral("cannot remove %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    return removed;
 }
 
 } // namespace brindle

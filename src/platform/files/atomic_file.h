@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstddef>
 
@@ -19,6 +20,10 @@ enum class FileAccess {
 // and the commit are checked: when anything fails, the hidden file is removed and an
 // earlier file of the same name stays byte for byte as it was. Two writers of one
 // target never mix their bytes; the later commit wins.
+//
+// The hidden file is held with an exclusive flock() while it is written, so that
+// removeLeftovers() can tell a file a running writer still needs from one a killed
+// process left behind.
 //
 // The target's folder must exist (SafePath::makeFolders). Not for use by two threads
 // at once; one object per write.
@@ -51,6 +56,14 @@ public:
     // receives errorString().
     static bool writeAll(const QString &targetPath, const QByteArray &bytes,
                          FileAccess access = FileAccess::Shared, QString *errorText = nullptr);
+
+    // True for a name this writer gives its hidden files (".NAME.part-XXXXXX").
+    static bool isPartFileName(const QString &fileName);
+    // Removes the hidden files of writers that are gone (a killed process) in folder
+    // and every folder below it; symbolic links are not followed, and a hidden file
+    // that a writer still holds is left alone. Returns how many were removed; each file
+    // that could not be removed adds a sentence to problems.
+    static int removeLeftovers(const QString &folder, QStringList *problems = nullptr);
 
 private:
     bool fail(const char *action, int error);

@@ -101,6 +101,8 @@ bool CurlTransfer::setUrl(const QString &url)
     const QUrl parsed(url.trimmed(), QUrl::TolerantMode);
     if (!m_curl || !parsed.isValid() || parsed.host().isEmpty())
         return false;
+    if (m_hosts.restricted() && (m_hostFault = m_hosts.check(parsed)) != TransferFault::None)
+        return false;
     // QUrl percent-encodes what a page address may hold unencoded (blanks, non-ASCII).
     return curl_easy_setopt(m_curl, CURLOPT_URL, parsed.toEncoded().constData()) == CURLE_OK;
 }
@@ -128,11 +130,32 @@ size_t CurlTransfer::onHeader(char *data, size_t size, size_t count, void *self)
     if (line.startsWith("HTTP/")) {
         // A new answer begins (after a redirect or a proxy's CONNECT reply): keep only it.
         t->m_headers.clear();
+        t->m_location.clear();
         const QList<QByteArray> parts = line.simplified().split(' ');
         t->m_status = parts.size() > 1 ? parts.at(1).toInt() : 0;
+    } else if (line.toLower().startsWith("location:")) {
+        t->m_location = line.mid(9).trimmed();
     }
     t->m_headers += line;
+    if (line.trimmed().isEmpty() && !t->redirectAllowed())
+        return 0; // curl ends the transfer before it follows
     return n;
+}
+
+bool CurlTransfer::redirectAllowed()
+{
+    if (m_status < 300 || m_status > 399 || m_location.isEmpty())
+        return true;
+    char *current = nullptr;
+    curl_easy_getinfo(m_curl, CURLINFO_EFFECTIVE_URL, &current);
+    const QUrl base(QString::fromUtf8(current ? current : ""));
+    const QUrl target = base.resolved(QUrl::fromEncoded(m_location, QUrl::TolerantMode));
+    m_hostFault = m_hosts.check(target);
+    if (m_hostFault == TransferFault::LeftService && !m_hosts.restricted()) {
+        // Without a host list only another scheme is refused, and curl refuses it too.
+        m_hostFault = TransferFault::None;
+    }
+    return m_hostFault == TransferFault::None;
 }
 
 size_t CurlTransfer::onBody(char *data, size_t size, size_t count, void *self)

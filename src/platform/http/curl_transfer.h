@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/http/transfer_rule.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -38,6 +40,10 @@ int systemErrorFor(CURLcode code, long osErrno);
 // once a second). There is deliberately no limit on the whole transfer: a large file
 // that keeps flowing never times out.
 //
+// Every address of the way is checked against the transfer's hosts (setHosts): the
+// first one by setUrl(), each redirect before it is followed. A redirect outside ends
+// the transfer (curl reports a write error) and hostFault() says why.
+//
 // Of the answers of a redirect chain, headers() and status() describe the latest one;
 // curl skips the bodies of the answers it follows, so the body sink sees only the
 // final answer's body.
@@ -51,8 +57,13 @@ public:
     CurlTransfer(const QByteArray &userAgent, qint64 timeoutMs, const QString &referrer);
     ~CurlTransfer();
 
-    // Sets the address. False when the address cannot be used (then nothing is sent).
+    // Where the transfer may go; set it before setUrl(). Default: any http(s) host.
+    void setHosts(TransferHosts hosts) { m_hosts = std::move(hosts); }
+    // Sets the address. False when the address cannot be used or lies outside the
+    // hosts (then nothing is sent).
     bool setUrl(const QString &url);
+    // None, or why an address of the way was refused.
+    TransferFault hostFault() const { return m_hostFault; }
     void setBodySink(BodySink sink) { m_sink = std::move(sink); }
 
     CURL *handle() const { return m_curl; }
@@ -72,6 +83,8 @@ private:
     static size_t onBody(char *data, size_t size, size_t count, void *self);
     static int onProgress(void *self, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
     static int onConnected(void *self, char *, char *, int, int);
+    // At the end of a redirect's headers: false when its target may not be reached.
+    bool redirectAllowed();
 
     CURL *m_curl = nullptr;
     BodySink m_sink;
@@ -81,6 +94,9 @@ private:
     std::chrono::steady_clock::time_point m_lastActivity;
     int m_status = 0;
     QByteArray m_headers;
+    QByteArray m_location; // of the latest answer
+    TransferHosts m_hosts;
+    TransferFault m_hostFault = TransferFault::None;
 };
 
 } // namespace brindle

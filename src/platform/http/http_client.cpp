@@ -4,9 +4,11 @@
 #include "common/version.h"
 #include "platform/files/atomic_file.h"
 
+#include <QFileInfo>
 #include <QList>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace brindle {
@@ -43,46 +45,73 @@ QByteArray charsetOf(const QByteArray &rawHeaders)
 
 } // namespace
 
+// The errno value that stands for a refusal of the transfer rule, for callers that
+// keep only a number.
+int errorFor(TransferFault fault)
+{
+    switch (fault) {
+    case TransferFault::LeftService:
+        return EPERM;
+    case TransferFault::SignInPage:
+        return EACCES;
+    case TransferFault::PageForFile:
+        return EPROTO;
+    default:
+        return ECONNRESET;
+    }
+}
+
 struct HttpClient::Impl {
     QString referrer;
     qint64 timeoutMs = 0;
     HeaderHandler handler;
+    TransferHosts hosts;
 
     // The request in progress and its results.
     std::unique_ptr<CurlTransfer> transfer;
     QString targetPath; // empty: the body goes into memory
+    bool headersOnly = false;
     std::unique_ptr<AtomicFile> part;
     QByteArray body;
+    QByteArray head; // the first bytes of a file's body, for the transfer rule
     QByteArray headers;
     int status = 0;
     int error = 0;
+    TransferFault fault = TransferFault::None;
     qint64 received = 0;
     bool answerStarted = false; // the final answer is known (its body began or it completed)
     bool declined = false;
     int fileError = 0;
 
-    bool run(const QString &url, const QString &target, bool headersOnly = false);
+    bool run(const QString &url, const QString &target, bool onlyHeaders = false);
     bool startAnswer();
     size_t takeBody(const char *data, size_t size);
     bool finish(CURLcode code);
-    bool fail(int code);
+    TransferFault judged() const;
+    bool fail(TransferFault why, int code);
 };
 
-bool HttpClient::Impl::run(const QString &url, const QString &target, bool headersOnly)
+bool HttpClient::Impl::run(const QString &url, const QString &target, bool onlyHeaders)
 {
     targetPath = target;
+    headersOnly = onlyHeaders;
     part.reset();
     body.clear();
+    head.clear();
     headers.clear();
     status = error = fileError = 0;
+    fault = TransferFault::None;
     received = 0;
     answerStarted = declined = false;
 
     transfer = std::make_unique<CurlTransfer>(HttpClient::userAgent(), timeoutMs, referrer);
     if (!transfer->handle())
-        return fail(ENOMEM);
-    if (!transfer->setUrl(url))
-        return fail(EINVAL);
+        return fail(TransferFault::Network, ENOMEM);
+    transfer->setHosts(hosts);
+    if (!transfer->setUrl(url)) {
+        const TransferFault refused = transfer->hostFault();
+        return refused == TransferFault::None ? fail(TransferFault::Network, EINVAL) : fail(refused, errorFor(refused));
+    }
     if (headersOnly)
         curl_easy_setopt(transfer->handle(), CURLOPT_NOBODY, 1L);
     transfer->setBodySink([this](const char *data, size_t size) { return takeBody(data, size); });
@@ -120,6 +149,8 @@ size_t HttpClient::Impl::takeBody(const char *data, size_t size)
     if (!answerStarted && !startAnswer())
         return 0;
     if (part) {
+        if (head.size() < kHeadBytes)
+            head.append(data, std::min(qsizetype(size), kHeadBytes - head.size()));
         if (!part->write(data, size)) {
             fileError = part->error();
             return 0;
@@ -142,30 +173,45 @@ bool HttpClient::Impl::finish(CURLcode code)
         startAnswer(); // an answer without a body
     status = transfer->status();
     headers = transfer->headers();
+    if (transfer->hostFault() != TransferFault::None)
+        return fail(transfer->hostFault(), errorFor(transfer->hostFault()));
     if (declined)
-        return fail(0);
+        return fail(TransferFault::None, 0);
     if (answerStarted && !isSuccessStatus(status))
-        return fail(status);
+        return fail(TransferFault::HttpStatus, status);
     if (fileError)
-        return fail(fileError);
+        return fail(targetPath.isEmpty() ? TransferFault::Network : TransferFault::LocalFile, fileError);
+    if (code == CURLE_PARTIAL_FILE)
+        return fail(TransferFault::Incomplete, transfer->systemError(code));
     if (code != CURLE_OK)
-        return fail(transfer->systemError(code));
+        return fail(TransferFault::Network, transfer->systemError(code));
+    if (const TransferFault refused = judged(); refused != TransferFault::None)
+        return fail(refused, errorFor(refused));
     if (part) {
-        curl_off_t expected = -1;
-        curl_easy_getinfo(transfer->handle(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
-        if (expected >= 0 && expected != part->size())
-            return fail(ECONNRESET);
         if (!part->commit())
-            return fail(part->error());
+            return fail(TransferFault::LocalFile, part->error());
         part.reset();
     }
     return true;
 }
 
-// Ends a request with error code (0 for a declined body, which counts as success).
-bool HttpClient::Impl::fail(int code)
+TransferFault HttpClient::Impl::judged() const
+{
+    if (headersOnly)
+        return TransferFault::None; // headers alone: nothing is kept
+    AnswerFacts facts{status, headers, part ? head : body.left(kHeadBytes), received};
+    AnswerUse use;
+    use.storesFile = !targetPath.isEmpty();
+    use.fileName = use.storesFile ? QFileInfo(targetPath).fileName() : QString();
+    return judgeAnswer(facts, use);
+}
+
+// Ends a request with the fault and error code (None and 0 for a declined body, which
+// counts as success).
+bool HttpClient::Impl::fail(TransferFault why, int code)
 {
     part.reset(); // removes an unfinished part file
+    fault = why;
     error = code;
     return code == 0;
 }
@@ -211,6 +257,7 @@ bool HttpClient::getToFile(const QString &url, const QString &localPath)
 {
     if (localPath.isEmpty()) {
         m_d->error = ENOENT;
+        m_d->fault = TransferFault::LocalFile;
         return false;
     }
     return m_d->run(url, localPath);
@@ -248,6 +295,16 @@ int HttpClient::statusCode() const
 int HttpClient::errorCode() const
 {
     return m_d->error;
+}
+
+TransferFault HttpClient::fault() const
+{
+    return m_d->fault;
+}
+
+void HttpClient::setHosts(TransferHosts hosts)
+{
+    m_d->hosts = std::move(hosts);
 }
 
 qint64 HttpClient::bytesReceived() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/http/transfer_rule.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -19,6 +21,10 @@ namespace brindle {
 //
 // The time-out bounds connecting, and then every wait for the next byte while sending
 // and receiving; a transfer that keeps moving is never cut, however long it takes.
+//
+// What is kept follows the transfer rule (transfer_rule.h): a file is written only
+// for an answer the rule takes, and get() fails for an answer it refuses (a sign-in
+// page, a redirect off the hosts). fault() says which part of the rule failed.
 //
 // Error code after a request:
 //   0                      the request succeeded (or the body was declined)
@@ -46,6 +52,8 @@ public:
     void setReferrer(const QString &referrer);
     void setTimeout(qint64 milliseconds); // <= 0: no time-out
     void setHeaderHandler(HeaderHandler handler);
+    // The hosts the request and its redirects may reach (default: any).
+    void setHosts(TransferHosts hosts);
 
     // GET into memory; the body is then readable with body() / bodyText() (also the
     // body of an answer outside 200 to 299). Returns the success flag.
@@ -56,9 +64,9 @@ public:
     bool head(const QString &url);
 
     // GET into a local file, streamed block by block. The file is written only for an
-    // answer in 200 to 299, and replaces an existing file only once the whole body has
-    // arrived (and matched Content-Length, when the server sent one). On failure an
-    // existing file is left as it was and nothing else stays behind.
+    // answer the transfer rule takes, and replaces an existing file only once the whole
+    // body has arrived and been judged. On failure an existing file is left as it was
+    // and nothing else stays behind.
     bool getToFile(const QString &url, const QString &localPath);
 
     const QByteArray &body() const;
@@ -68,6 +76,8 @@ public:
     const QByteArray &rawHeaders() const;
     int statusCode() const;
     int errorCode() const;
+    // None after success; otherwise which part of the transfer rule failed.
+    TransferFault fault() const;
     qint64 bytesReceived() const;
 
     HttpClient(const HttpClient &) = delete;

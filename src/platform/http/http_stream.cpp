@@ -18,6 +18,8 @@ constexpr int PollMs = 100;
 struct HttpStream::Impl {
     QByteArray agent;
     qint64 timeoutMs = 0;
+    TransferHosts hosts;
+    TransferFault hostFault = TransferFault::None;
 
     std::unique_ptr<CurlTransfer> transfer;
     CURLM *multi = nullptr;
@@ -72,6 +74,7 @@ void HttpStream::Impl::pump()
     }
     status = transfer->status();
     headers = transfer->headers();
+    hostFault = transfer->hostFault();
     if (done && result != CURLE_OK && error == 0)
         error = transfer->systemError(result);
 }
@@ -117,6 +120,7 @@ bool HttpStream::open(const QString &url)
 {
     close();
     m_d->status = m_d->error = 0;
+    m_d->hostFault = TransferFault::None;
     m_d->headers.clear();
     m_d->result = CURLE_OK;
     m_d->transfer = std::make_unique<CurlTransfer>(m_d->agent, m_d->timeoutMs, QString());
@@ -126,8 +130,10 @@ bool HttpStream::open(const QString &url)
         close();
         return false;
     }
+    m_d->transfer->setHosts(m_d->hosts);
     if (!m_d->transfer->setUrl(url)) {
-        m_d->error = EINVAL;
+        m_d->hostFault = m_d->transfer->hostFault();
+        m_d->error = m_d->hostFault == TransferFault::None ? EINVAL : EPERM;
         close();
         return false;
     }
@@ -178,6 +184,20 @@ const QByteArray &HttpStream::rawHeaders() const
 int HttpStream::errorCode() const
 {
     return m_d->error;
+}
+
+void HttpStream::setHosts(TransferHosts hosts)
+{
+    m_d->hosts = std::move(hosts);
+}
+
+TransferFault HttpStream::fault() const
+{
+    if (m_d->hostFault != TransferFault::None)
+        return m_d->hostFault;
+    if (m_d->result == CURLE_PARTIAL_FILE)
+        return TransferFault::Incomplete;
+    return m_d->error ? TransferFault::Network : TransferFault::None;
 }
 
 } // namespace brindle

@@ -60,54 +60,52 @@ QString AttachmentsPoolKind::attachId(const QString &viewPage)
     return segmentAfter(segments, QStringLiteral("item"));
 }
 
-bool AttachmentsPoolKind::fileLink(const QString &viewPage, QString &fileAddress) const
+QString AttachmentsPoolKind::fileLink(const QString &viewPage, ItemResult &failure) const
 {
     log(QStringLiteral("Old URL - ") + viewPage);
     const QString id = attachId(viewPage);
     const FileTransfer::Answer page = getPageWithRetries(m_transfer, viewPage, m_referrer, m_timeOut);
     log(QStringLiteral("TADLItem2 - GetPage Call Content - ") + page.text);
-    if (!page.ok)
-        return false;
+    if (!page.ok) {
+        failure.problem = QStringLiteral("its page did not load: ") + transferFaultText(page.fault, page.errorCode);
+        return {};
+    }
     const QStringList images = HtmlPage(page.text).imageSources();
     for (const QString &image : images)
         log(image);
     for (const QString &image : images) {
         if (containsText(image, QLatin1String(hosts::IMAGE_HOST) + QLatin1Char('/'))
-            && containsText(image, QStringLiteral("/groups/")) && containsText(image, QLatin1Char('/') + id)) {
-            fileAddress = image;
-            return true;
-        }
+            && containsText(image, QStringLiteral("/groups/")) && containsText(image, QLatin1Char('/') + id))
+            return image;
     }
     // Without the file's picture there is nothing of the attachment to store.
     log(images.isEmpty() ? QStringLiteral("Unable to Find a Link....")
                          : QStringLiteral("No picture of attachment %1 on its page %2").arg(id, viewPage));
-    return false;
+    failure.problem = QStringLiteral("its page shows no file");
+    return {};
 }
 
 ItemResult AttachmentsPoolKind::fetch(const PoolEntry &entry) const
 {
-    QString fileAddress;
-    if (!fileLink(entry.address, fileAddress)) {
+    ItemResult failure = ItemResult::failed(DownloadStatus::Error, shownName(entry.name), {});
+    const QString fileAddress = fileLink(entry.address, failure);
+    if (fileAddress.isEmpty()) {
         log(QStringLiteral("Photo URL Failed:") + entry.address);
-        return {};
+        return failure;
     }
     return store(entry, fileAddress);
 }
 
 ItemResult AttachmentsPoolKind::store(const PoolEntry &entry, const QString &fileAddress) const
 {
-    ItemResult result;
     // The stored file's own name, when it has an extension, wins over the listed one.
     const QString stored = urlDecode(fileAddress.mid(fileAddress.lastIndexOf(QLatin1Char('/')) + 1));
     const QString name = nameHasExtension(stored) ? stored : entry.name;
     const SafePath path = m_site.localPath(name, m_folder);
-    QString problem = path.error();
-    if (path.isValid())
-        path.makeFolders(false, &problem);
-    if (!problem.isEmpty()) {
+    if (const std::optional<ItemResult> failed = folderFailure(path, shownName(name))) {
         log(QStringLiteral("Error in Photo Execute") + entry.address);
-        log(QStringLiteral("The attachment %1 cannot be stored: %2").arg(name, problem));
-        return result;
+        log(QStringLiteral("The attachment %1 cannot be stored: %2").arg(name, failed->problem));
+        return *failed;
     }
 
     QElapsedTimer clock;
@@ -115,11 +113,18 @@ ItemResult AttachmentsPoolKind::store(const PoolEntry &entry, const QString &fil
     const FileFetch fetch = getPageToFile(m_transfer, fileAddress, path.path(), entry.address, m_timeOut, m_viewer);
     log(QStringLiteral("Tick  Ori = ") + QString::number(clock.elapsed()) + QStringLiteral("  ") + QStringLiteral("  File : ")
         + path.path());
-    result.status = pictureFetchStatus(fetch);
-    result.errorCode = fetch.errorCode;
-    if (result.status == DownloadStatus::Ok)
-        result.recordKey = attachRecordKey(entry.id, entry.name);
+    const DownloadStatus status = pictureFetchStatus(fetch);
+    if (status != DownloadStatus::Ok)
+        return fetchFailure(fetch, shownName(name), status);
+    ItemResult result;
+    result.status = status;
+    result.recordKey = attachRecordKey(entry.id, entry.name);
     return result;
+}
+
+QString AttachmentsPoolKind::shownName(const QString &name) const
+{
+    return m_folder == QLatin1String("/") ? name : m_folder + QLatin1Char('/') + name;
 }
 
 } // namespace brindle

@@ -30,12 +30,13 @@ public:
     // The id in a view page address: the segment after the first "pic" segment, or
     // else after the first "item" segment (without regard to case); empty when none.
     static QString attachId(const QString &viewPage);
-    // The stored file's address on the view page; false when the page cannot be read
-    // or shows no picture of the attachment.
-    bool fileLink(const QString &viewPage, QString &fileAddress) const;
-
 private:
+    // The stored file's address on the view page; empty, with the reason in failure,
+    // when the page cannot be read or shows no picture of the attachment.
+    QString fileLink(const QString &viewPage, ItemResult &failure) const;
     ItemResult store(const PoolEntry &entry, const QString &fileAddress) const;
+    // The attachment as the user reads it: its folder (outside the start page) and name.
+    QString shownName(const QString &name) const;
 
     const AttachmentsSite &m_site;
     const QString m_folder;

@@ -16,7 +16,9 @@ const QString kStartFolder = QStringLiteral("/");
 } // namespace
 
 AttachmentsWorker::AttachmentsWorker(Setup setup, Services services, FileTransfer &transfer, ViewerHandOff viewer)
-    : SectionWorker(std::move(setup), std::move(services)), m_transfer(transfer), m_viewer(std::move(viewer))
+    : SectionWorker(std::move(setup), std::move(services)),
+      m_transfer(transfer, sessionRenewal()),
+      m_viewer(std::move(viewer))
 {
 }
 
@@ -44,7 +46,7 @@ void AttachmentsWorker::finalTexts()
 
 bool AttachmentsWorker::stopTaken()
 {
-    return takeStopCurrent() || stopAllRequested();
+    return takeStopCurrent() || stopAllRequested() || archiveUnwritable();
 }
 
 void AttachmentsWorker::downloadGroup(int index, const QString &group)
@@ -65,19 +67,20 @@ void AttachmentsWorker::downloadGroup(int index, const QString &group)
     else if (!site.getFolders(links, page))
         failure = QStringLiteral("The attachments of %1 could not be listed: %2").arg(group, site.lastFetchError());
     if (!failure.isEmpty()) {
-        log(failure);
+        reportFailure(failure);
         playErrorSound();
         itemText(QStringLiteral("Finished with all Attachments in %1").arg(group), 0);
         groupRow(index, DownloadStatus::Error);
         return;
     }
     m_record = PoolRecord::forGroup(Section::Attachments, userName(), site.groupName());
+    removeInterruptedWrites(site.archiveFolder());
 
     DownloadStatus status = walkFolders(index, site, links, page);
     itemText(QStringLiteral("Finished with all Attachments in %1").arg(group), 0);
     if (m_group.filesListed == 0 && m_group.filesDownloaded == 0 && status != DownloadStatus::Skipped)
         status = DownloadStatus::NotAvailable;
-    groupRow(index, status);
+    groupRow(index, groupEnd(status));
 }
 
 DownloadStatus AttachmentsWorker::walkFolders(int index, AttachmentsSite &site, QStringList &links, QString &page)
@@ -112,8 +115,11 @@ DownloadStatus AttachmentsWorker::walkFolders(int index, AttachmentsSite &site, 
             log(QStringLiteral("Completed one attachment download"));
             return DownloadStatus::Completed;
         }
-        if (opened == DownloadStatus::Error)
+        if (opened == DownloadStatus::Error) {
+            reportFailure(QStringLiteral("The attachment folder %1 could not be read: %2")
+                              .arg(folders.names.value(folderIndex), site.lastFetchError()));
             playErrorSound();
+        }
         groupRow(index, DownloadStatus::Downloading);
     }
 }

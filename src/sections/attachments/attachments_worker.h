@@ -3,6 +3,7 @@
 #include "engine/driver/section_worker.h"
 #include "pool/item_fetch.h"
 #include "pool/pool_record.h"
+#include "pool/session_renewal.h"
 
 #include <QStringList>
 
@@ -40,10 +41,11 @@ private:
     // One page's attachments through the pool, from start to wind-down.
     void downloadPage(int index, AttachmentsSite &site, const AttachmentList &attachments, const QString &folder,
                       const QString &referrer);
-    // Skipped when a stop was requested (a stop of the current group is taken).
+    // True when a stop was requested (a stop of the current group is taken) or the
+    // archive takes no files.
     bool stopTaken();
 
-    FileTransfer &m_transfer;
+    RenewingFileTransfer m_transfer;
     ViewerHandOff m_viewer;
     PoolRecord m_record;
     GroupCounts m_group;

@@ -1,6 +1,7 @@
 #include "sections/files/files_pool_kind.h"
 
 #include "common/log.h"
+#include "common/text_utils.h"
 #include "pool/file_transfer.h"
 #include "sections/files/file_names.h"
 #include "sections/files/files_site.h"
@@ -26,12 +27,9 @@ FilesPoolKind::FilesPoolKind(const FilesSite &site, QString folder, FileTransfer
 ItemResult FilesPoolKind::fetch(const PoolEntry &entry) const
 {
     const SafePath path = m_site.localFilePath(entry.address, m_folder);
-    QString problem = path.error();
-    if (path.isValid())
-        path.makeFolders(false, &problem);
-    if (!problem.isEmpty()) {
-        log(QStringLiteral("Problem : File = %1  Code = %2").arg(entry.address, problem));
-        return {};
+    if (const std::optional<ItemResult> failed = folderFailure(path, shownName(entry.address))) {
+        log(QStringLiteral("Problem : File = %1  Code = %2").arg(entry.address, failed->problem));
+        return *failed;
     }
     log(QStringLiteral("Dir to Create : ") + path.path());
 
@@ -56,15 +54,19 @@ ItemResult FilesPoolKind::fetchTo(const QString &address, const QString &localPa
     ItemResult result;
     const FileFetch fetch = getPageToFile(m_transfer, address, localPath, m_referrer, m_timeOut, m_viewer);
     if (fetch.outcome == FileFetch::Outcome::Failed) {
-        result.errorCode = fetch.errorCode;
-        log(QStringLiteral("Problem : File = %1  Code = %2").arg(localPath).arg(fetch.errorCode));
-        return result;
+        log(QStringLiteral("Problem : File = %1  Code = %2 (%3)").arg(localPath).arg(fetch.errorCode).arg(fetch.problem()));
+        return fetchFailure(fetch, shownName(address));
     }
     result.status = DownloadStatus::Ok;
     result.recordKey = fileNamePart(address);
     if (!m_record.storeSize(m_folder, result.recordKey, fetch.remoteSize))
         log(QStringLiteral("The size of %1 was not recorded").arg(localPath));
     return result;
+}
+
+QString FilesPoolKind::shownName(const QString &address) const
+{
+    return urlDecode(m_folder.mid(1) + fileNamePart(address));
 }
 
 } // namespace brindle

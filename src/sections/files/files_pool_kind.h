@@ -28,6 +28,8 @@ public:
 
 private:
     ItemResult fetchTo(const QString &address, const QString &localPath) const;
+    // The file as the user reads it: its folder below the group and its name.
+    QString shownName(const QString &address) const;
 
     const FilesSite &m_site;
     const QString m_folder;

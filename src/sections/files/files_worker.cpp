@@ -11,7 +11,9 @@
 namespace brindle {
 
 FilesWorker::FilesWorker(Setup setup, Services services, FileTransfer &transfer, ViewerHandOff viewer)
-    : SectionWorker(std::move(setup), std::move(services)), m_transfer(transfer), m_viewer(std::move(viewer))
+    : SectionWorker(std::move(setup), std::move(services)),
+      m_transfer(transfer, sessionRenewal()),
+      m_viewer(std::move(viewer))
 {
 }
 
@@ -50,12 +52,12 @@ void FilesWorker::downloadGroup(int index, const QString &group)
     site.setArchiveFolder(archiveFolder(options()->saveDir, Section::Files, site.groupName()));
     if (!site.archiveFolder().isValid()) {
         const QString reason = QStringLiteral("The Files of %1 cannot be stored: %2").arg(group, site.archiveFolder().error());
-        log(reason);
-        itemText(reason, 0);
+        reportFailure(reason, true);
         groupRow(index, DownloadStatus::Error);
         return;
     }
     m_record = PoolRecord::forGroup(Section::Files, userName(), site.groupName());
+    removeInterruptedWrites(site.archiveFolder());
 
     itemText(QStringLiteral("Trying to Download Dir - %1").arg(QStringLiteral("/")), 0);
     log(QStringLiteral("Before recurse"));
@@ -64,7 +66,7 @@ void FilesWorker::downloadGroup(int index, const QString &group)
     takeStopCurrent();
     playErrorSound();
     itemText(QStringLiteral("Finished with all Files in %1").arg(group), 0);
-    groupRow(index, result);
+    groupRow(index, groupEnd(result));
 }
 
 DownloadStatus FilesWorker::downloadDirectory(int index, FilesSite &site, bool recurse, const QString &folder)
@@ -82,8 +84,7 @@ DownloadStatus FilesWorker::downloadDirectory(int index, FilesSite &site, bool r
         status = downloadFiles(site, folder, files);
     } else {
         // Nothing of this folder can be read: no files, no subfolders.
-        log(QStringLiteral("The folder %1 of %2 could not be read: %3")
-                .arg(urlDecode(folder), site.groupName(), site.lastFetchError()));
+        reportFailure(QStringLiteral("The folder %1 could not be read: %2").arg(urlDecode(folder), site.lastFetchError()));
     }
     if (stopRequested())
         status = DownloadStatus::Skipped;

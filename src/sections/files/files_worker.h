@@ -3,6 +3,7 @@
 #include "engine/driver/section_worker.h"
 #include "pool/item_fetch.h"
 #include "pool/pool_record.h"
+#include "pool/session_renewal.h"
 
 namespace brindle {
 
@@ -12,7 +13,8 @@ class FilesSite;
 // The Files run: for each group, walks the Files section's folders depth first, hands
 // each folder's files to a Files pool and mirrors the tree below the archive folder.
 // The group row counts "Dirs Found" (folder pages read), "Files Found" (file links
-// handed to pools) and "Files D/L" (files fetched).
+// handed to pools) and "Files D/L" (files fetched). A group ends Completed only when
+// every folder was read and every file stored (or found unchanged).
 class FilesWorker final : public SectionWorker {
 public:
     // transfer serves every file request of the run's pools; viewer gets each stored
@@ -39,9 +41,9 @@ private:
     // The folder's pool from start to wind-down; the pool's last status.
     DownloadStatus downloadFiles(FilesSite &site, const QString &folder, const QStringList &files);
     DownloadStatus walkSubfolders(int index, FilesSite &site, const QStringList &subfolders);
-    bool stopRequested() const { return stopCurrentRequested() || stopAllRequested(); }
+    bool stopRequested() const { return stopCurrentRequested() || stopAllRequested() || archiveUnwritable(); }
 
-    FileTransfer &m_transfer;
+    RenewingFileTransfer m_transfer;
     ViewerHandOff m_viewer;
     PoolRecord m_record;
     GroupCounts m_group;

@@ -49,8 +49,10 @@ BrowsePhotoPoolKind::Picture BrowsePhotoPoolKind::picture(const QString &viewAdd
     log(QStringLiteral("Old URL - ") + viewAddress);
     FileTransfer::Answer page = getPageWithRetries(m_transfer, viewAddress, m_referrer, m_timeOut);
     found.pageLoaded = page.ok;
-    if (!page.ok)
+    if (!page.ok) {
+        found.pageProblem = transferFaultText(page.fault, page.errorCode);
         return found;
+    }
     const QString fullSize = fullSizeLink(HtmlPage(page.text).linkTargets());
     if (!fullSize.isEmpty()) {
         dumpText(m_debugDownloads, QStringLiteral("temp0.html"), page.text);
@@ -76,13 +78,14 @@ BrowsePhotoPoolKind::Picture BrowsePhotoPoolKind::picture(const QString &viewAdd
 ItemResult BrowsePhotoPoolKind::fetch(const PoolEntry &entry) const
 {
     const Picture found = picture(entry.address);
+    const QString subject = m_album + QLatin1Char('/') + entry.name;
     if (!found.pageLoaded) {
         log(QStringLiteral("Photo URL Failed:") + found.address);
-        return {};
+        return ItemResult::failed(DownloadStatus::Error, subject, QStringLiteral("its page did not load: ") + found.pageProblem);
     }
     if (found.name.isEmpty()) {
         log(QStringLiteral("Returned a Invalid File Name for URL:") + found.address);
-        return {};
+        return ItemResult::failed(DownloadStatus::Error, subject, QStringLiteral("its page shows no picture"));
     }
     return store(entry, found);
 }
@@ -91,14 +94,12 @@ ItemResult BrowsePhotoPoolKind::store(const PoolEntry &entry, const Picture &pic
 {
     ItemResult result;
     const QString fileName = browsePhotoFileName(entry.name, picture.name);
+    const QString subject = m_album + QLatin1Char('/') + fileName;
     const SafePath path = browsePhotoPath(m_photoFolder, m_album, fileName);
-    QString problem = path.error();
-    if (path.isValid())
-        path.makeFolders(false, &problem);
-    if (!problem.isEmpty()) {
+    if (const std::optional<ItemResult> failed = folderFailure(path, subject)) {
         log(QStringLiteral("Error in Photo Execute") + picture.address);
-        log(QStringLiteral("The photo %1 cannot be stored: %2").arg(fileName, problem));
-        return result;
+        log(QStringLiteral("The photo %1 cannot be stored: %2").arg(fileName, failed->problem));
+        return *failed;
     }
     QElapsedTimer clock;
     clock.start();
@@ -107,8 +108,7 @@ ItemResult BrowsePhotoPoolKind::store(const PoolEntry &entry, const Picture &pic
         + QStringLiteral("  File : ") + path.path());
     if (download.status != DownloadStatus::Ok) {
         log(QStringLiteral("The photo %1 was not stored: %2").arg(path.path(), download.problem));
-        result.errorCode = download.statusCode;
-        return result;
+        return downloadFailure(subject, download);
     }
     if (m_viewer)
         m_viewer(path.path());

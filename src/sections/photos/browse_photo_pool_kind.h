@@ -3,6 +3,7 @@
 #include "platform/files/safe_path.h"
 #include "pool/item_fetch.h"
 #include "pool/pool_kind.h"
+#include "sections/photos/photo_file_download.h"
 
 #include <QString>
 
@@ -32,6 +33,7 @@ public:
 
     struct Picture {
         bool pageLoaded = false;
+        QString pageProblem; // why the view page did not load
         QString address; // empty when no picture of the photo was found
         QString name;    // the picture's name; empty when the address has no query
     };

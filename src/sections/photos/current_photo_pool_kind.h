@@ -27,12 +27,13 @@ public:
     ItemResult fetch(const PoolEntry &entry) const override;
     QString startLine(const PoolEntry &entry) const override;
 
-    // The original picture's address on the photo's page; empty when the page cannot
-    // be read or shows no picture of the photo.
-    QString pictureAddress(const QString &photoPage) const;
-
 private:
+    // The original picture's address on the photo's page; empty, with the reason in
+    // failure, when the page cannot be read or shows no picture of the photo.
+    QString pictureAddress(const QString &photoPage, ItemResult &failure) const;
     ItemResult store(const PoolEntry &entry, const QString &picture) const;
+    // The photo as the user reads it: its album and name.
+    QString shownName(const QString &name) const;
 
     const SafePath m_photoFolder;
     const QString m_album;

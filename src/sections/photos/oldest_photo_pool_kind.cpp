@@ -32,8 +32,10 @@ OldestPhotoPoolKind::Picture OldestPhotoPoolKind::picture(const QString &viewAdd
     found.viewAddress = viewAddress;
     FileTransfer::Answer page = getPageWithRetries(m_transfer, viewAddress, m_referrer, m_timeOut);
     found.pageLoaded = page.ok;
-    if (!page.ok)
+    if (!page.ok) {
+        found.pageProblem = transferFaultText(page.fault, page.errorCode);
         return found;
+    }
     bool highResolution = false;
     const QString original = highResolutionLink(HtmlPage(page.text).linkTargets());
     if (!original.isEmpty()) {
@@ -60,13 +62,14 @@ OldestPhotoPoolKind::Picture OldestPhotoPoolKind::picture(const QString &viewAdd
 ItemResult OldestPhotoPoolKind::fetch(const PoolEntry &entry) const
 {
     const Picture found = picture(entry.address);
+    const QString subject = OldestPhotoSite::displayName(entry.address);
     if (!found.pageLoaded) {
         log(QStringLiteral("Photo URL Failed:") + found.address);
-        return {};
+        return ItemResult::failed(DownloadStatus::Error, subject, QStringLiteral("its page did not load: ") + found.pageProblem);
     }
     if (found.fileName.isEmpty()) {
         log(QStringLiteral("Returned a Invalid File Name for URL:") + found.address);
-        return {};
+        return ItemResult::failed(DownloadStatus::Error, subject, QStringLiteral("its page shows no picture"));
     }
     return store(found);
 }
@@ -75,13 +78,10 @@ ItemResult OldestPhotoPoolKind::store(const Picture &picture) const
 {
     ItemResult result;
     const SafePath path = oldestPhotoPath(m_photoFolder, m_site.folderPath(picture.viewAddress), picture.fileName);
-    QString problem = path.error();
-    if (path.isValid())
-        path.makeFolders(false, &problem);
-    if (!problem.isEmpty()) {
+    if (const std::optional<ItemResult> failed = folderFailure(path, picture.fileName)) {
         log(QStringLiteral("Error in Photo Execute") + picture.address);
-        log(QStringLiteral("The photo %1 cannot be stored: %2").arg(picture.fileName, problem));
-        return result;
+        log(QStringLiteral("The photo %1 cannot be stored: %2").arg(picture.fileName, failed->problem));
+        return *failed;
     }
     QElapsedTimer clock;
     clock.start();
@@ -90,8 +90,7 @@ ItemResult OldestPhotoPoolKind::store(const Picture &picture) const
         + QStringLiteral("  File : ") + path.path());
     if (download.status != DownloadStatus::Ok) {
         log(QStringLiteral("The photo %1 was not stored: %2").arg(path.path(), download.problem));
-        result.errorCode = download.statusCode;
-        return result;
+        return downloadFailure(picture.fileName, download);
     }
     if (m_viewer)
         m_viewer(path.path());

@@ -3,6 +3,7 @@
 #include "platform/files/safe_path.h"
 #include "pool/item_fetch.h"
 #include "pool/pool_kind.h"
+#include "sections/photos/photo_file_download.h"
 
 #include <QString>
 
@@ -31,6 +32,7 @@ public:
     // The photo's picture as its view page (or high-resolution view) shows it.
     struct Picture {
         bool pageLoaded = false;
+        QString pageProblem; // why the view page did not load
         QString viewAddress; // the view the picture came from
         QString address;     // empty when no picture of the photo was found
         QString fileName;

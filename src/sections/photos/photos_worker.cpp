@@ -24,8 +24,8 @@ const QString kAlbumList = QStringLiteral("/");
 PhotosWorker::PhotosWorker(Setup setup, Services services, FileTransfer &transfer, PhotoFileDownload &pictures,
                            std::function<void()> loginCheck, ViewerHandOff viewer)
     : SectionWorker(std::move(setup), std::move(services)),
-      m_transfer(transfer),
-      m_pictures(pictures),
+      m_transfer(transfer, sessionRenewal()),
+      m_pictures(pictures, sessionRenewal()),
       m_loginCheck(std::move(loginCheck)),
       m_viewer(std::move(viewer))
 {
@@ -96,24 +96,25 @@ void PhotosWorker::downloadGroup(int index, const QString &group)
     else if (!site->getAlbums(lists))
         failure = QStringLiteral("The photo albums of %1 could not be listed: %2").arg(group, site->lastFetchError());
     if (!failure.isEmpty()) {
-        log(failure);
+        reportFailure(failure);
         playErrorSound();
         itemText(QStringLiteral("Finished with all Photos in %1").arg(group), 0);
         groupRow(index, DownloadStatus::Error);
         return;
     }
     m_record = PoolRecord::forGroup(Section::Photos, userName(), site->groupName());
+    removeInterruptedWrites(m_photoFolder);
 
     DownloadStatus status = walkAlbums(index, *site, lists);
     itemText(QStringLiteral("Finished with all Photos in %1").arg(group), 0);
     if (m_group.queued == 0 && m_group.downloaded == 0)
         status = DownloadStatus::NotAvailable;
-    groupRow(index, status);
+    groupRow(index, groupEnd(status));
 }
 
 bool PhotosWorker::stopTaken(int index, bool stopAllRow)
 {
-    if (takeStopCurrent())
+    if (takeStopCurrent() || archiveUnwritable())
         return true;
     if (!stopAllRequested())
         return false;
@@ -159,8 +160,12 @@ DownloadStatus PhotosWorker::walkAlbums(int index, PhotoSite &site, PhotoPageLis
             log(QStringLiteral("Completed one photo download"));
             return DownloadStatus::Completed;
         }
-        if (opened == DownloadStatus::Error || opened == DownloadStatus::Blocked)
+        if (opened == DownloadStatus::Error || opened == DownloadStatus::Blocked) {
+            const QString reason = site.lastFetchError();
+            reportFailure(QStringLiteral("The album %1 could not be read: %2")
+                              .arg(album, reason.isEmpty() ? statusText(opened) : reason));
             playErrorSound();
+        }
         groupRow(index, DownloadStatus::Downloading);
         if (stopTaken(index, false))
             return DownloadStatus::Skipped;
@@ -168,7 +173,7 @@ DownloadStatus PhotosWorker::walkAlbums(int index, PhotoSite &site, PhotoPageLis
 }
 
 std::unique_ptr<PoolKind> PhotosWorker::poolKind(const PhotoSite &site, const QString &album,
-                                                 const QString &referrer) const
+                                                 const QString &referrer)
 {
     switch (site.kind()) {
     case PhotoSiteKind::Oldest:

@@ -4,6 +4,8 @@
 #include "platform/files/safe_path.h"
 #include "pool/item_fetch.h"
 #include "pool/pool_record.h"
+#include "pool/session_renewal.h"
+#include "sections/photos/photo_file_download.h"
 #include "sections/photos/photo_page_lists.h"
 #include "sections/photos/photo_site_kind.h"
 
@@ -54,14 +56,14 @@ private:
     // it early and is left for the walk.
     void downloadPage(int index, PhotoSite &site, const PhotoPageLists &lists, const QString &album,
                                 const QString &referrer);
-    std::unique_ptr<PoolKind> poolKind(const PhotoSite &site, const QString &album, const QString &referrer) const;
+    std::unique_ptr<PoolKind> poolKind(const PhotoSite &site, const QString &album, const QString &referrer);
     // A stop request taken at one of the walk's checks; stopAllRow: the row shows Skipped at once.
     bool stopTaken(int index, bool stopAllRow);
     void visit(const QString &album);
     void runLoginCheck();
 
-    FileTransfer &m_transfer;
-    PhotoFileDownload &m_pictures;
+    RenewingFileTransfer m_transfer;
+    RenewingPhotoFileDownload m_pictures;
     std::function<void()> m_loginCheck;
     ViewerHandOff m_viewer;
     SafePath m_photoFolder;

@@ -65,6 +65,14 @@ QStringList ServiceScope::hosts() const
     return sorted;
 }
 
+TransferHosts ServiceScope::transferHosts() const
+{
+    const QString login = QLatin1String(hosts::LOGIN_HOST);
+    QStringList allowed = hosts();
+    allowed.removeAll(login);
+    return TransferHosts(allowed, {login});
+}
+
 void ServiceScope::addHost(const QString &host)
 {
     if (!host.isEmpty())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/section.h"
+#include "platform/http/transfer_rule.h"
 
 #include <QSet>
 #include <QString>
@@ -28,6 +29,10 @@ public:
 
     // The hosts, sorted, lower case.
     QStringList hosts() const;
+    // The hosts as a limit for transfers outside the browser: every host but the
+    // login host, which a file or a picture never comes from (a transfer that gets
+    // there was asked to sign in).
+    TransferHosts transferHosts() const;
 
 private:
     void addHost(const QString &host);

@@ -147,7 +147,9 @@ TEST_F(AttachmentsWorkerTest, FailedAttachmentsSoundAndCountOnlyWhatArrived)
                       + attachment(g, 0, 3, "gone.pdf", 404));
     run({g});
     EXPECT_EQ(stored(g), QStringList({"fine.pdf"}));
-    EXPECT_EQ(lastRow(0), QStringLiteral("GroupRow 0 Completed Dirs Found=1 Files Found=3 Files D/L=1"));
+    EXPECT_EQ(lastRow(0), QStringLiteral("GroupRow 0 Error Dirs Found=1 Files Found=3 Files D/L=1"));
+    EXPECT_EQ(m_progress.failures, QStringList({QStringLiteral("blocked.pdf could not be stored: HTTP 403"),
+                                                QStringLiteral("gone.pdf could not be stored: HTTP 404")}));
     EXPECT_TRUE(m_sound.played.contains(QStringLiteral("error.wav")));
     EXPECT_EQ(m_sound.played.last(), QStringLiteral("ok.wav"));
 }

@@ -86,6 +86,12 @@ public:
         events.append(QStringLiteral("ItemRange %1-%2").arg(minimum).arg(maximum));
     }
     void itemReset() override { events.append(QStringLiteral("ItemReset")); }
+    void itemFailed(int index, const QString &line) override
+    {
+        events.append(QStringLiteral("ItemFailed %1 %2").arg(index).arg(line));
+        failures.append(line);
+    }
+    QStringList failures;
     void groupRow(int index, DownloadStatus status, const RowCounters &counters) override
     {
         QString line = QStringLiteral("GroupRow %1 %2").arg(index).arg(statusText(status));

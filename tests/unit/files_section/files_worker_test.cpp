@@ -140,10 +140,18 @@ TEST_F(FilesWorkerTest, FailedFilesAndFoldersLeaveTheWalkGoing)
     m_pages.pages.remove(topOf(QStringLiteral("faults")) + "A/Deep/");
     run({QStringLiteral("faults")});
     EXPECT_EQ(stored(QStringLiteral("faults")).keys(), QStringList({"top.pdf"}));
-    EXPECT_EQ(lastRow(), QStringLiteral("GroupRow 0 Completed Dirs Found=3 Files Found=3 Files D/L=1"));
+    // The walk went on, but the group lost two files and a folder: it ends Error, and
+    // each loss is said with its reason.
+    EXPECT_EQ(lastRow(), QStringLiteral("GroupRow 0 Error Dirs Found=3 Files Found=3 Files D/L=1"));
     const QString folder = m_archive.path() + QStringLiteral("/Files/faults/");
-    EXPECT_EQ(logs.count(QStringLiteral("Problem : File = %1A/a1.pdf  Code = 404").arg(folder)), 1);
-    EXPECT_EQ(logs.count(QStringLiteral("Problem : File = %1B/b1.zip  Code = %2").arg(folder).arg(ECONNRESET)), 1);
+    EXPECT_EQ(logs.count(QStringLiteral("Problem : File = %1A/a1.pdf  Code = 404 (HTTP 404)").arg(folder)), 1);
+    EXPECT_EQ(logs.count(QStringLiteral("Problem : File = %1B/b1.zip  Code = %2 (incomplete answer)").arg(folder).arg(ECONNRESET)), 1);
+    QStringList failures = m_progress.failures;
+    failures.sort();
+    ASSERT_EQ(failures.size(), 3) << failures.join('\n').toStdString();
+    EXPECT_EQ(failures.at(0), QStringLiteral("A/a1.pdf could not be stored: HTTP 404"));
+    EXPECT_EQ(failures.at(1), QStringLiteral("B/b1.zip could not be stored: incomplete answer"));
+    EXPECT_TRUE(failures.at(2).startsWith(QStringLiteral("The folder /A/Deep/ could not be read: "))) << failures.at(2).toStdString();
 }
 
 // With the size check on, a second run fetches nothing of what has not changed: each

@@ -163,7 +163,11 @@ TEST_F(PhotosWorkerTest, CurrentPagesLandFileByFileAndHostileAlbumsStayInside)
         {"abs/abs.jpg", pictureBytes(photos.albums[3].photos[0])},
     };
     EXPECT_EQ(stored("Cur"), expected) << "no page in place of a missing, hidden or unshown picture";
-    EXPECT_EQ(lastRow(0), "GroupRow 0 Completed Dirs Found=6 Files Found=10 Files D/L=6");
+    // Four photos were not stored: the group ends Error, each with a line of its own.
+    EXPECT_EQ(lastRow(0), "GroupRow 0 Error Dirs Found=6 Files Found=10 Files D/L=6");
+    EXPECT_EQ(m_progress.failures.size(), 4) << m_progress.failures.join('\n').toStdString();
+    for (const QString &line : m_progress.failures)
+        EXPECT_TRUE(line.contains(" could not be stored: ")) << line.toStdString();
     const QMap<QString, QStringList> keys = {
         {"/", {"1000001-Loose"}},
         {"Trips/2005", {"1000002-Sunset", "1000003-Beach"}},
@@ -197,7 +201,8 @@ TEST_F(PhotosWorkerTest, SecondPagesNameAfterTheListingAndTakeTheFullSizePicture
         expected.insert(QString::fromStdString(photos.top[i].title) + ".jpg", pictureBytes(photos.top[i]));
     EXPECT_EQ(stored("Brw"), expected);
     // Both albums and the top listing are paged by 16; the regional host throughout.
-    EXPECT_EQ(lastRow(0), "GroupRow 0 Completed Dirs Found=3 Files Found=45 Files D/L=44");
+    EXPECT_EQ(lastRow(0), "GroupRow 0 Error Dirs Found=3 Files Found=45 Files D/L=44");
+    EXPECT_EQ(m_progress.failures.size(), 1) << m_progress.failures.join('\n').toStdString();
     EXPECT_EQ(pageRequests("http://uk.ph.groups.yahoo.com/group/Brw/photos/browse/1202?b=17"), 1);
     EXPECT_EQ(pageRequests("http://uk.ph.groups.yahoo.com/group/Brw/photos/browse?b=17"), 1);
     const QMap<QString, QStringList> keys = record("Brw");
@@ -218,7 +223,8 @@ TEST_F(PhotosWorkerTest, OldestPagesTakeTheHighResolutionOriginal)
     for (std::size_t i = 1; i < photos.top.size(); ++i)
         expected.insert(QString::fromStdString(photos.top[i].file), pictureBytes(photos.top[i]));
     EXPECT_EQ(stored("Old"), expected);
-    EXPECT_EQ(lastRow(0), "GroupRow 0 Completed Dirs Found=5 Files Found=33 Files D/L=32");
+    EXPECT_EQ(lastRow(0), "GroupRow 0 Error Dirs Found=5 Files Found=33 Files D/L=32");
+    EXPECT_EQ(m_progress.failures.size(), 1) << m_progress.failures.join('\n').toStdString();
     const QMap<QString, QStringList> keys = record("Old");
     EXPECT_EQ(keys.value("Trips/2005"), QStringList{"sunset.jpg"}) << "from the high-resolution address";
     EXPECT_TRUE(keys.value("\\").contains("a.jpg"));
@@ -232,7 +238,7 @@ TEST_F(PhotosWorkerTest, AnAlbumListThatDoesNotLoadEndsTheGroupAndTheRunGoesOn)
     EXPECT_TRUE(m_progress.events.contains("ItemText Finished with all Photos in Cur @0"));
     EXPECT_TRUE(stored("Cur").isEmpty());
     EXPECT_EQ(m_sound.played.value(0), "error.wav");
-    EXPECT_TRUE(lastRow(1).startsWith("GroupRow 1 Completed"));
+    EXPECT_TRUE(lastRow(1).startsWith("GroupRow 1 Error")) << "one of its photos has no picture";
     EXPECT_EQ(m_sound.played.last(), "done.wav");
     EXPECT_EQ(m_progress.events.last(), "GroupText Finished with all groups @2");
     EXPECT_TRUE(m_log.lines().contains("End of PhotoDownload"));
@@ -243,8 +249,10 @@ TEST_F(PhotosWorkerTest, AnAlbumPageThatFailsAddsNothingAndNothingTwice)
     run({QStringLiteral("Cur")}, R"([{"match": "groups.yahoo.com/group/Cur/photos/album/1201/pic/list*", "status": 500}])");
     EXPECT_FALSE(stored("Cur").contains("Trips/2005/sunset.jpg"));
     EXPECT_TRUE(stored("Cur").contains("abs/abs.jpg"));
-    EXPECT_EQ(lastRow(0), "GroupRow 0 Completed Dirs Found=6 Files Found=4 Files D/L=4")
+    EXPECT_EQ(lastRow(0), "GroupRow 0 Error Dirs Found=6 Files Found=4 Files D/L=4")
         << "the album list's photo is not fetched again under the failed album";
+    EXPECT_TRUE(m_progress.failures.value(0).startsWith("The album Trips/2005 could not be read: "))
+        << m_progress.failures.join('\n').toStdString();
 }
 
 TEST_F(PhotosWorkerTest, AlbumsWithoutPhotosAreNotAvailable)

@@ -131,6 +131,7 @@ public:
         if (answer.ok && !AtomicFile::writeAll(localPath, m_lastBody)) {
             answer.ok = false;
             answer.errorCode = EIO;
+            answer.fault = TransferFault::LocalFile;
         }
         return answer;
     }
@@ -151,6 +152,7 @@ private:
         answer.statusCode = reply.status;
         answer.ok = isSuccess(reply.status);
         answer.errorCode = answer.ok ? 0 : reply.status;
+        answer.fault = answer.ok ? TransferFault::None : TransferFault::HttpStatus;
         return answer;
     }
 
@@ -167,11 +169,12 @@ public:
     {
         const SimAccess::Reply reply = m_sim.get(address);
         if (!isSuccess(reply.status))
-            return {DownloadStatus::Error, reply.status, QStringLiteral("answered %1").arg(reply.status)};
+            return {DownloadStatus::Error, reply.status, TransferFault::HttpStatus, 0,
+                    QStringLiteral("answered %1").arg(reply.status)};
         QString error;
         if (!AtomicFile::writeAll(localPath, reply.body, FileAccess::Shared, &error))
-            return {DownloadStatus::Error, reply.status, error};
-        return {DownloadStatus::Ok, reply.status, QString()};
+            return {DownloadStatus::Error, reply.status, TransferFault::LocalFile, EIO, error};
+        return {DownloadStatus::Ok, reply.status, TransferFault::None, 0, QString()};
     }
 
 private:
