@@ -33,10 +33,19 @@ QString ProgressPrinter::bar(int minimum, int maximum, int position, int cells)
         .arg(int(done * 100), 3);
 }
 
+QString ProgressPrinter::withoutControlCharacters(QString text)
+{
+    for (QChar &c : text) {
+        if (c.category() == QChar::Other_Control)
+            c = QChar::ReplacementCharacter;
+    }
+    return text;
+}
+
 void ProgressPrinter::printLine(const QString &line)
 {
     clearProgress();
-    m_out << line << Qt::endl;
+    m_out << withoutControlCharacters(line) << Qt::endl;
     drawProgress();
 }
 
@@ -52,7 +61,7 @@ void ProgressPrinter::drawProgress()
     if (m_output != Output::Terminal || m_progressText.isEmpty())
         return;
     const QString meter = bar(m_itemMinimum, m_itemMaximum, m_itemPosition);
-    QString line = QStringLiteral("   ") + m_progressText.simplified();
+    QString line = QStringLiteral("   ") + withoutControlCharacters(m_progressText.simplified());
     const int room = m_width - 1 - int(meter.size()) - 2;
     if (line.size() > room)
         line = line.left(std::max(room, 0));

@@ -40,6 +40,9 @@ public:
     // Texts that only say how far a run has come ("Downloading ...", "Checking ...");
     // every other item text is worth a line of its own (a failure, a note).
     static bool isProgressText(const QString &text);
+    // The text with every control character (names from pages may hold them) shown
+    // as U+FFFD, so no escape sequence from a page reaches the terminal.
+    static QString withoutControlCharacters(QString text);
     // "[#####-----]  50%" for position in minimum..maximum; empty without a range.
     static QString bar(int minimum, int maximum, int position, int cells = 20);
 

@@ -6,7 +6,6 @@
 #include "sections/photos/photo_file_download.h"
 #include "sections/photos/photo_names.h"
 #include "sections/photos/photo_pictures.h"
-#include "sections/photos/photo_site.h"
 #include "settings/diagnostics/page_dump.h"
 #include "settings/options/download_options.h"
 #include "site/model/site_addresses.h"
@@ -15,11 +14,10 @@
 
 namespace brindle {
 
-BrowsePhotoPoolKind::BrowsePhotoPoolKind(const PhotoSite &site, SafePath photoFolder, QString albumName,
-                                         QString referrer, FileTransfer &transfer, PhotoFileDownload &pictures,
+BrowsePhotoPoolKind::BrowsePhotoPoolKind(SafePath photoFolder, QString albumName, QString referrer,
+                                         FileTransfer &transfer, PhotoFileDownload &pictures,
                                          const DownloadOptions &options, ViewerHandOff viewer)
-    : m_site(site),
-      m_photoFolder(std::move(photoFolder)),
+    : m_photoFolder(std::move(photoFolder)),
       m_album(std::move(albumName)),
       m_referrer(std::move(referrer)),
       m_transfer(transfer),
@@ -35,10 +33,10 @@ QString BrowsePhotoPoolKind::startLine(const PoolEntry &entry) const
     return QStringLiteral("Dir - ") + m_album + QStringLiteral(" || FileName = ") + entry.name;
 }
 
-QString BrowsePhotoPoolKind::absoluteFullSizeLink(QString link) const
+QString BrowsePhotoPoolKind::absoluteFullSizeLink(QString link, const QString &viewAddress)
 {
     if (link.startsWith(QLatin1Char('/')))
-        link = QStringLiteral("http://") + hostOf(m_site.locationUrl()) + link;
+        link = QStringLiteral("http://") + hostOf(viewAddress) + link;
     link.replace(QLatin1String("&amp;"), QLatin1String("&"));
     return link;
 }
@@ -56,7 +54,7 @@ BrowsePhotoPoolKind::Picture BrowsePhotoPoolKind::picture(const QString &viewAdd
     const QString fullSize = fullSizeLink(HtmlPage(page.text).linkTargets());
     if (!fullSize.isEmpty()) {
         dumpText(m_debugDownloads, QStringLiteral("temp0.html"), page.text);
-        const QString larger = absoluteFullSizeLink(fullSize);
+        const QString larger = absoluteFullSizeLink(fullSize, viewAddress);
         log(QStringLiteral("New URL - ") + larger);
         // A full-size view that does not load leaves no picture to choose from.
         page = getPageWithRetries(m_transfer, larger, viewAddress, m_timeOut);
@@ -78,7 +76,7 @@ BrowsePhotoPoolKind::Picture BrowsePhotoPoolKind::picture(const QString &viewAdd
 ItemResult BrowsePhotoPoolKind::fetch(const PoolEntry &entry) const
 {
     const Picture found = picture(entry.address);
-    const QString subject = m_album + QLatin1Char('/') + entry.name;
+    const QString subject = shownName(entry.name);
     if (!found.pageLoaded) {
         log(QStringLiteral("Photo URL Failed:") + found.address);
         return ItemResult::failed(DownloadStatus::Error, subject, QStringLiteral("its page did not load: ") + found.pageProblem);
@@ -94,7 +92,7 @@ ItemResult BrowsePhotoPoolKind::store(const PoolEntry &entry, const Picture &pic
 {
     ItemResult result;
     const QString fileName = browsePhotoFileName(entry.name, picture.name);
-    const QString subject = m_album + QLatin1Char('/') + fileName;
+    const QString subject = shownName(fileName);
     const SafePath path = browsePhotoPath(m_photoFolder, m_album, fileName);
     if (const std::optional<ItemResult> failed = folderFailure(path, subject)) {
         log(QStringLiteral("Error in Photo Execute") + picture.address);
@@ -115,6 +113,11 @@ ItemResult BrowsePhotoPoolKind::store(const PoolEntry &entry, const Picture &pic
     result.status = DownloadStatus::Ok;
     result.recordKey = recordName(fileName);
     return result;
+}
+
+QString BrowsePhotoPoolKind::shownName(const QString &name) const
+{
+    return m_album == QLatin1String("/") ? name : m_album + QLatin1Char('/') + name;
 }
 
 } // namespace brindle

@@ -12,7 +12,6 @@ namespace brindle {
 class DownloadOptions;
 class FileTransfer;
 class PhotoFileDownload;
-class PhotoSite;
 
 // The work of one photo of the second pages: its view page (fetched with retries),
 // the full-size view when the page links one, the picture on the file store, then the
@@ -21,10 +20,9 @@ class PhotoSite;
 // nothing.
 class BrowsePhotoPoolKind final : public PoolKind {
 public:
-    // site (whose browser gives the host of a full-size link written without one),
     // transfer, pictures and options outlive the pool; albumName is the album as
     // listed ("/" for the top listing), referrer the page the photos were listed on.
-    BrowsePhotoPoolKind(const PhotoSite &site, SafePath photoFolder, QString albumName, QString referrer,
+    BrowsePhotoPoolKind(SafePath photoFolder, QString albumName, QString referrer,
                         FileTransfer &transfer, PhotoFileDownload &pictures, const DownloadOptions &options,
                         ViewerHandOff viewer);
 
@@ -41,10 +39,12 @@ public:
 
 private:
     ItemResult store(const PoolEntry &entry, const Picture &picture) const;
-    // A full-size link as the page writes it, made absolute on the browser's host.
-    QString absoluteFullSizeLink(QString link) const;
+    // The photo as the user reads it: its album (outside the top listing) and name.
+    QString shownName(const QString &name) const;
+    // A full-size link as the view page writes it, made absolute on the view page's
+    // host (the browser may stand elsewhere by now, after a sign-in).
+    static QString absoluteFullSizeLink(QString link, const QString &viewAddress);
 
-    const PhotoSite &m_site;
     const SafePath m_photoFolder;
     const QString m_album;
     const QString m_referrer;

@@ -89,7 +89,7 @@ ItemResult CurrentPhotoPoolKind::store(const PoolEntry &entry, const QString &pi
 
 QString CurrentPhotoPoolKind::shownName(const QString &name) const
 {
-    return m_album + QLatin1Char('/') + name;
+    return m_album == QLatin1String("/") ? name : m_album + QLatin1Char('/') + name;
 }
 
 } // namespace brindle

@@ -180,7 +180,7 @@ std::unique_ptr<PoolKind> PhotosWorker::poolKind(const PhotoSite &site, const QS
         return std::make_unique<OldestPhotoPoolKind>(static_cast<const OldestPhotoSite &>(site), m_photoFolder,
                                                      referrer, m_transfer, m_pictures, *options(), m_viewer);
     case PhotoSiteKind::Browse:
-        return std::make_unique<BrowsePhotoPoolKind>(site, m_photoFolder, album, referrer, m_transfer, m_pictures,
+        return std::make_unique<BrowsePhotoPoolKind>(m_photoFolder, album, referrer, m_transfer, m_pictures,
                                                      *options(), m_viewer);
     case PhotoSiteKind::Current:
         break;

@@ -206,12 +206,17 @@ TEST_F(PhotosArchive, PicturesThatFailLeaveNoFile)
         {"Album/Kept.jpg", originalOf(simulated->data.group("Gbrowse")->photos.albums[0].photos[0])}}));
     EXPECT_EQ(filesBelow(root + "/Photos/Goldest"), (std::map<QString, QByteArray>{
         {"Album/kept.jpg", originalOf(simulated->data.group("Goldest")->photos.albums[0].photos[0])}}));
+    // A photo lost: each group ends Error, and the console names the photo and why.
+    EXPECT_EQ(run.exitCode, 1);
     for (const char *group : {"Gcurrent", "Gbrowse", "Goldest"})
-        EXPECT_TRUE(rowIs(run, group, QStringLiteral("Completed +2 +2 +1"))) << run.output.toStdString();
+        EXPECT_TRUE(rowIs(run, group, QStringLiteral("Error +2 +2 +1"))) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("[Gcurrent] Album/gone.jpg could not be stored: HTTP 404")));
+    EXPECT_TRUE(run.output.contains(QStringLiteral("[Gbrowse] Album/Gone.jpg could not be stored: HTTP 404")));
+    EXPECT_TRUE(run.output.contains(QStringLiteral("[Goldest] gone.jpg could not be stored: HTTP 404")));
     const QString log = logText();
     EXPECT_TRUE(log.contains(QStringLiteral("gone.jpg was not stored: Not Available (answer 404)"))) << log.toStdString();
-    EXPECT_TRUE(log.contains(QRegularExpression(QStringLiteral("Gone.jpg was not stored: .* answered 404"))));
-    EXPECT_TRUE(log.contains(QRegularExpression(QStringLiteral("gone.jpg was not stored: .* answered 404"))));
+    EXPECT_TRUE(log.contains(QRegularExpression(QStringLiteral("Gone.jpg was not stored: .*: HTTP 404"))));
+    EXPECT_TRUE(log.contains(QRegularExpression(QStringLiteral("gone.jpg was not stored: .*: HTTP 404"))));
 }
 
 // Album names and photo titles from the pages that would lead elsewhere: nothing is
@@ -269,10 +274,15 @@ TEST_F(PhotosArchive, HostileNamesStayInsideTheArchive)
                            "_/in0.jpg", "a/_/_/b/in1.jpg", "abs/in2.jpg"}));
     EXPECT_EQ(storedNames(root + "/Photos/HostileBrowse"), (QStringList{"_/bell?photo.jpg", "_/fine.jpg"}));
     EXPECT_TRUE(rowIs(run, "Hostile", QStringLiteral("Completed +5 +7 +7"))) << run.output.toStdString();
-    EXPECT_TRUE(rowIs(run, "HostileBrowse", QStringLiteral("Completed +2 +5 +2")));
+    // Three refused names: those photos are not stored, and the group says so.
+    EXPECT_TRUE(rowIs(run, "HostileBrowse", QStringLiteral("Error +2 +5 +2")));
+    EXPECT_EQ(run.output.count(QRegularExpression(QStringLiteral("\\[HostileBrowse\\] [^\n]* could not be stored: "))), 3)
+        << run.output.toStdString();
+    // A name's control character reaches neither the archive nor the terminal.
+    EXPECT_FALSE(run.output.contains(QRegularExpression(QStringLiteral("[\\x00-\\x08\\x0b-\\x1f\\x7f]"))));
     const QString log = logText();
     EXPECT_TRUE(log.contains(QStringLiteral("a control character in the name"))) << log.toStdString();
-    EXPECT_EQ(log.count(QStringLiteral("a path separator in the name")), 2);
+    EXPECT_EQ(run.output.count(QRegularExpression(QStringLiteral("could not be stored: .*a path separator in the name"))), 2);
 }
 
 } // namespace

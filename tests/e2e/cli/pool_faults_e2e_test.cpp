@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -36,18 +38,19 @@ QString demoFixture()
 // A section run and the one file of each group the faults hit.
 struct SectionRun {
     const char *section;
+    const char *folder; // the section's folder in the archive
     QStringList groups;
     // group -> the failed file as the console names it, and the address pattern of its bytes
     std::map<QString, std::pair<QString, QString>> targets;
 };
 
 const SectionRun kRuns[] = {
-    {"files", {"VintageRadio"},
+    {"files", "Files", {"VintageRadio"},
      {{"VintageRadio", {"Schematics/Philco 90 schematic.pdf", "f1.grp.yahoofs.com/v1/*/Schematics/Philco 90 schematic.pdf"}}}},
-    {"attachments", {"VintageRadio"},
+    {"attachments", "Attachments", {"VintageRadio"},
      {{"VintageRadio", {"parts list.pdf", "xa.yimg.com/kq/groups/*/name/parts list.pdf"}}}},
     // One group of each generation of photo pages: current, second, oldest.
-    {"photos", {"VintageRadio", "cocina-latina", "NightOwlsClub"},
+    {"photos", "Photos", {"VintageRadio", "cocina-latina", "NightOwlsClub"},
      {{"VintageRadio", {"philco-after.jpg", "xa.yimg.com/kq/groups/*/name/philco-after.jpg"}},
       {"cocina-latina", {"Tortilla española.jpg", "f1.grp.yahoofs.com/groups/*tortilla.jpg*"}},
       {"NightOwlsClub", {"perseids.jpg", "f1.grp.yahoofs.com/groups/*perseids.jpg*"}}}},
@@ -102,9 +105,18 @@ protected:
             const QString root = folders->filePath(QStringLiteral("good-") + section);
             const test::CliResult good = download(run, root);
             EXPECT_EQ(good.exitCode, 0) << good.output.toStdString();
-            made[section] = test::filesBelow(root);
+            made[section] = sectionFiles(run, root);
         }
         return made[section];
+    }
+
+    // The files of the section's folder, by their path below the archive.
+    static Files sectionFiles(const SectionRun &run, const QString &root)
+    {
+        Files files;
+        for (const auto &[path, bytes] : test::filesBelow(root + QLatin1Char('/') + QLatin1String(run.folder)))
+            files[QLatin1String(run.folder) + QLatin1Char('/') + path] = bytes;
+        return files;
     }
 
     static void plant(const QString &root, const Files &files)
@@ -164,7 +176,7 @@ TEST_F(PoolFaults, AFileIsStoredOnlyWhenItIsWhatTheServiceMeantToSend)
                 control("POST", "/faults/clear");
 
                 EXPECT_EQ(result.exitCode, 1) << result.output.toStdString();
-                const Files after = test::filesBelow(root);
+                const Files after = sectionFiles(run, root);
                 if (overGood) {
                     EXPECT_EQ(after, good); // byte for byte, and no part file beside them
                 }
@@ -248,14 +260,61 @@ TEST_F(PoolFaults, AnArchiveThatCannotBeWrittenEndsTheGroupWithTheReason)
             EXPECT_TRUE(rowIs(result, run.groups.first(), QStringLiteral("Error"))) << result.output.toStdString();
             EXPECT_TRUE(result.output.contains(QStringLiteral("could not be stored: "))) << result.output.toStdString();
             EXPECT_TRUE(result.output.contains(QLatin1String(place.reason))) << result.output.toStdString();
-            // The run ended at the group's first file: no further file was asked for.
-            EXPECT_LE(result.output.count(QStringLiteral("could not be stored: ")), int(run.groups.size()))
+            // The group ended at its first file: only the items already running (up to the
+            // four the options allow) were still tried.
+            EXPECT_LE(result.output.count(QStringLiteral("could not be stored: ")), 4 * int(run.groups.size()))
                 << result.output.toStdString();
         }
     }
     if (mounted) {
         QProcess::execute(QStringLiteral("umount"), {readOnly});
         QProcess::execute(QStringLiteral("umount"), {full});
+    }
+}
+
+// The session ends every few pages while the pools fetch their view pages: each item
+// that reads the sign-in form signs in again and asks once more, and nothing is lost.
+TEST_F(PoolFaults, ASessionThatEndsInsideAPoolIsRenewedAndNothingIsLost)
+{
+    QTemporaryDir home;
+    const auto cli = [&](const QStringList &arguments, const QByteArray &input = {}) {
+        return test::runBrindleCli(arguments, {simulated->process.proxyUrl(), home.path(), input, true});
+    };
+    const test::CliResult login = cli({QStringLiteral("login"), QStringLiteral("--user"), QStringLiteral("demo_user"),
+                                       QStringLiteral("--password-stdin"), QStringLiteral("--pacing"), QStringLiteral("0")},
+                                      "demo-pass\n");
+    ASSERT_EQ(login.exitCode, 0) << login.output.toStdString();
+    const std::string viewPages = R"([
+        {"match": "groups.yahoo.com/group/VintageRadio/attachments/folder/*/view*", "loginRequired": true},
+        {"match": "groups.yahoo.com/group/VintageRadio/photos/album/*/pic/*/view*", "loginRequired": true},
+        {"match": "espanol.ph.groups.yahoo.com/group/cocina-latina/photos/view/*", "loginRequired": true},
+        {"match": "photos.groups.yahoo.com/group/NightOwlsClub/vwp*", "loginRequired": true}])";
+    for (const SectionRun &run : {kRuns[1], kRuns[2]}) {
+        SCOPED_TRACE(run.section);
+        const Files &good = goodArchive(run);
+        ASSERT_EQ(control("POST", "/faults", viewPages).status, 200);
+        ASSERT_EQ(control("POST", "/sessions/limit?pages=2").status, 200);
+        ASSERT_EQ(control("POST", "/requests/clear").status, 200);
+        const QString root = folders->filePath(QStringLiteral("renewed-") + QLatin1String(run.section));
+        QStringList arguments = {QStringLiteral("download"), QStringLiteral("--section"), QString::fromLatin1(run.section),
+                                 QStringLiteral("--dir"), root, QStringLiteral("--pacing"), QStringLiteral("0")};
+        for (const QString &group : run.groups)
+            arguments << QStringLiteral("--group") << group;
+        const test::CliResult result = cli(arguments);
+        const std::string requests = control("GET", "/requests").body;
+        control("POST", "/sessions/limit?pages=0");
+        control("POST", "/faults/clear");
+
+        EXPECT_EQ(result.exitCode, 0) << result.output.toStdString();
+        EXPECT_EQ(sectionFiles(run, root), good);
+        // More sign-ins than the one before the first group: the pools signed in again.
+        int signIns = 0;
+        for (const QJsonValue &request : QJsonDocument::fromJson(QByteArray::fromStdString(requests)).array()) {
+            const QString url = request[QStringLiteral("url")].toString();
+            signIns += url.startsWith(QLatin1String("http://login.yahoo.com/config/login")) && !url.contains(QLatin1String("logout"))
+                       && request[QStringLiteral("status")].toInt() == 302;
+        }
+        EXPECT_GE(signIns, 2) << result.output.toStdString() << requests;
     }
 }
 

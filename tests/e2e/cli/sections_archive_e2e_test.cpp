@@ -245,7 +245,11 @@ TEST_F(SectionsArchive, FailedTransfersLeaveEarlierFilesAlone)
     ASSERT_EQ(control("POST", "/faults", rules).status, 200);
     QFile::remove(root + "/Files/VintageRadio/Photos/workbench.jpg");
     const Result run = download(QStringLiteral("files"), {QStringLiteral("VintageRadio")}, root);
-    EXPECT_TRUE(rowIs(run, QStringLiteral("VintageRadio"), QStringLiteral("Completed +7 +8 +5"))) << run.output.toStdString();
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(rowIs(run, QStringLiteral("VintageRadio"), QStringLiteral("Error +7 +8 +5"))) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("Schematics/Philco 90 schematic.pdf could not be stored: HTTP 404")));
+    EXPECT_TRUE(run.output.contains(QStringLiteral("Manuals/Hallicrafters S-38 manual.pdf could not be stored: incomplete answer")));
+    EXPECT_TRUE(run.output.contains(QStringLiteral("Photos/workbench.jpg could not be stored: HTTP 404")));
 
     auto expected = before;
     expected.erase(QStringLiteral("Photos/workbench.jpg"));
@@ -290,8 +294,12 @@ TEST_F(SectionsArchive, HostileNamesWriteNothingOutsideTheArchive)
     const QString root = base + QStringLiteral("/a/b/archive");
     const Result filesRun = download(hostile, QStringLiteral("files"), {QStringLiteral("Hostile")}, root);
     const Result attachmentsRun = download(hostile, QStringLiteral("attachments"), {QStringLiteral("Hostile")}, root);
-    EXPECT_TRUE(rowIs(filesRun, QStringLiteral("Hostile"), QStringLiteral("Completed"))) << filesRun.output.toStdString();
-    EXPECT_TRUE(rowIs(attachmentsRun, QStringLiteral("Hostile"), QStringLiteral("Completed"))) << attachmentsRun.output.toStdString();
+    // The refused names are files the groups lost: both runs end Error and say why.
+    EXPECT_TRUE(rowIs(filesRun, QStringLiteral("Hostile"), QStringLiteral("Error"))) << filesRun.output.toStdString();
+    EXPECT_TRUE(rowIs(attachmentsRun, QStringLiteral("Hostile"), QStringLiteral("Error"))) << attachmentsRun.output.toStdString();
+    EXPECT_TRUE(filesRun.output.contains(QRegularExpression(QStringLiteral("could not be stored: .*a name longer than 255 bytes"))))
+        << filesRun.output.toStdString();
+    EXPECT_TRUE(attachmentsRun.output.contains(QStringLiteral("could not be stored: ")));
 
     // Everything below the archive root, and of the two sections below the group's folders.
     for (const auto &[path, bytes] : filesBelow(base)) {

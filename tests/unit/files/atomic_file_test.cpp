@@ -3,6 +3,7 @@
 #include "support/file_size_limit.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -151,6 +152,51 @@ TEST(AtomicFile, FullDiskOnASmallFileSystem)
     EXPECT_EQ(readAll(path), QByteArray(20 * 1024, 'g'));
     EXPECT_EQ(entries(dir.path() + "/small"), QStringList{"0000001.eml"});
     ::umount(mountPoint.constData());
+}
+
+// What a killed writer leaves is removed; what a running writer holds, look-alike
+// names and whatever a link leads to are not.
+TEST(AtomicFile, LeftoversOfKilledWritersAreRemovedAndNothingElse)
+{
+    QTemporaryDir dir;
+    QTemporaryDir outside;
+    const auto plant = [](const QString &path) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    };
+    const struct {
+        const char *name;
+        bool removed;
+    } names[] = {
+        {".a.pdf.part-abc123", true},
+        {"sub/deeper/.b c.jpg.part-ZZ9zz9", true},
+        {".\xc3\xa9t\xc3\xa9.part-000000", true},
+        {"a.pdf.part-abc123", false},   // not hidden
+        {".a.part-abc12", false},        // five letters
+        {".a.part-abc1234", false},      // seven
+        {".part-abc123", false},         // no name before it
+        {".a.part-abc12!", false},
+        {"plain.pdf", false},
+    };
+    for (const auto &n : names)
+        plant(dir.path() + QLatin1Char('/') + QString::fromUtf8(n.name));
+    plant(outside.path() + QStringLiteral("/.out.pdf.part-abc123"));
+    ASSERT_TRUE(QFile::link(outside.path(), dir.path() + QStringLiteral("/link")));
+    AtomicFile running(dir.path() + QStringLiteral("/running.pdf"));
+    ASSERT_TRUE(running.open());
+
+    QStringList problems;
+    EXPECT_EQ(AtomicFile::removeLeftovers(dir.path(), &problems), 3);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+    for (const auto &n : names)
+        EXPECT_EQ(QFile::exists(dir.path() + QLatin1Char('/') + QString::fromUtf8(n.name)), !n.removed) << n.name;
+    EXPECT_TRUE(QFile::exists(outside.path() + QStringLiteral("/.out.pdf.part-abc123")));
+    EXPECT_TRUE(QFile::exists(running.partPath()));
+    ASSERT_TRUE(running.write(QByteArray("whole")));
+    EXPECT_TRUE(running.commit());
+    EXPECT_EQ(readAll(dir.path() + QStringLiteral("/running.pdf")), QByteArray("whole"));
 }
 
 } // namespace

@@ -160,7 +160,7 @@ TEST_F(PhotoPoolKinds, BrowseFullSizeViewThatFailsLeavesNoPicture)
     BrowsePhotoSite site(m_pages.get(), false, &m_options, "", "member", "Brw");
     QStringList lines;
     m_pages->fetchPageSync("http://ph.groups.yahoo.com/group/Brw/photos/browse/1201", lines);
-    const BrowsePhotoPoolKind kind(site, photoFolder("Brw"), "Trip", "http://ph.groups.yahoo.com/group/Brw/photos",
+    const BrowsePhotoPoolKind kind(photoFolder("Brw"), "Trip", "http://ph.groups.yahoo.com/group/Brw/photos",
                                    *m_transfer, *m_download, m_options, {});
     const QString view = "http://ph.groups.yahoo.com/group/Brw/photos/view/%1?b=1";
     EXPECT_EQ(kind.fetch({view.arg("1000001"), "Sunset", {}}).status, DownloadStatus::Error);
