@@ -118,5 +118,52 @@ TEST_F(ArchiveCommands, BadInputIsSaidClearly)
     EXPECT_FALSE(browserStarted());
 }
 
+// An empty --dir would quietly mean the options' folder, a pseudo file system holds no
+// archive, and only group names reach the archive's folders: each is a command line
+// error, said before any work, for every command that takes them.
+TEST_F(ArchiveCommands, EmptyAndPseudoFoldersAndBadGroupsAreCommandLineErrors)
+{
+    const QString mbox = m_out.path() + QStringLiteral("/x.mbox");
+    const QStringList download = {QStringLiteral("download"), QStringLiteral("--section"), QStringLiteral("messages"),
+                                  QStringLiteral("--group"), QStringLiteral("VintageRadio"), QStringLiteral("--pacing"),
+                                  QStringLiteral("0")};
+    const QStringList index = {QStringLiteral("index")};
+    const QStringList search = {QStringLiteral("search"), QStringLiteral("radio")};
+    const QStringList exportRadio = {QStringLiteral("export"), QStringLiteral("--group"), QStringLiteral("VintageRadio"),
+                                     QStringLiteral("--mbox"), mbox};
+    const QString empty = QStringLiteral("--dir: the folder is empty");
+    const QString proc = QStringLiteral("--dir: /proc/x is on a pseudo file system (proc)");
+    const QString sys = QStringLiteral("--dir: /sys/y is on a pseudo file system (sysfs)");
+    const QString notGroup = QStringLiteral("--group: \"..\" is not a group name");
+    const struct {
+        QStringList arguments;
+        QString reason;
+    } cases[] = {
+        {download + QStringList{"--dir", ""}, empty},
+        {download + QStringList{"--dir", "/proc/x"}, proc},
+        {download + QStringList{"--dir", "/sys/y"}, sys},
+        {index + QStringList{"--dir", ""}, empty},
+        {index + QStringList{"--dir", "/proc/x"}, proc},
+        {search + QStringList{"--dir", ""}, empty},
+        {search + QStringList{"--dir", "/sys/y"}, sys},
+        {search + QStringList{"--group", "..", "--dir", root()}, notGroup},
+        {exportRadio + QStringList{"--dir", ""}, empty},
+        {exportRadio + QStringList{"--dir", "/proc/x"}, proc},
+        {{"export", "--group", "..", "--mbox", mbox, "--dir", root()}, notGroup},
+        {{"export", "--group", "a/../b", "--maildir", m_out.path() + "/box", "--dir", root()},
+         QStringLiteral("--group: \"a/../b\" is not a group name")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        const CliResult result = runCli(c.arguments);
+        EXPECT_EQ(result.exitCode, 2) << result.errors.toStdString();
+        EXPECT_TRUE(result.errors.contains(QStringLiteral("brindle-cli: ") + c.reason)) << result.errors.toStdString();
+        EXPECT_TRUE(result.output.isEmpty()) << result.output.toStdString();
+    }
+    EXPECT_EQ(QDir(m_out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(root() + QStringLiteral("/index.html")));
+    EXPECT_FALSE(browserStarted());
+}
+
 } // namespace
 } // namespace brindle
