@@ -31,6 +31,9 @@ sender or text, and prints one line per message, best matches first:
 group, number, date, sender, subject and file, separated by tabs.
 "Quoted words" are found as a phrase; a word ending in * as a prefix.
 The search uses the index that brindle-cli index (and every download) keeps.
+No control character from a message reaches the terminal: inside a field,
+tabs and line breaks are printed as a blank and every other control character
+(an escape, for one) as U+FFFD, the replacement character.
 
   --group NAME   Search one group only (letters, digits, "_", "-" and ".").
   --dir DIR      The archive (the options' folder otherwise; not empty, not on
