@@ -5,12 +5,14 @@
 #include "maintenance/reg_file_reader.h"
 #include "maintenance/reg_file_writer.h"
 #include "platform/files/atomic_file.h"
+#include "platform/files/file_system_kind.h"
 #include "platform/files/safe_path.h"
 #include "platform/registry/registry.h"
 #include "settings/store/settings_store.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPromise>
 #include <QThread>
 
@@ -78,6 +80,8 @@ QString programDataRoot()
 QStringList ConfigurationTransferReport::problems() const
 {
     QStringList all;
+    if (!refused.isEmpty())
+        all.append(refused);
     if (!registryError.isEmpty())
         all.append(registryError);
     for (const QString &item : leftOut)
@@ -109,6 +113,11 @@ ConfigurationTransferReport ConfigurationTransfer::run(const Progress &progress,
 {
     ConfigurationTransferReport report;
     report.direction = m_direction;
+    report.refused = refusal();
+    if (!report.refused.isEmpty()) {
+        logProblems(report);
+        return report;
+    }
     const bool exporting = m_direction == TransferDirection::Export;
     if (progress)
         progress(QString::fromLatin1(kRegistryExportFileName));
@@ -122,6 +131,30 @@ ConfigurationTransferReport ConfigurationTransfer::run(const Progress &progress,
                              : copyFolderTree(m_folder, m_programRoot, options);
     logProblems(report);
     return report;
+}
+
+QString ConfigurationTransfer::refusal() const
+{
+    if (const std::optional<QString> pseudo = pseudoFileSystemReason(m_folder))
+        return *pseudo;
+    if (m_direction == TransferDirection::Export) {
+        const QString target = realLocation(m_folder);
+        const QString programRoot = realLocation(m_programRoot);
+        if (target == programRoot || target.startsWith(programRoot + QLatin1Char('/')))
+            return QStringLiteral("%1 lies in the program's own folder %2, which is what an export copies; "
+                                  "choose a folder outside it").arg(m_folder, programRoot);
+        return {};
+    }
+    const QFileInfo folder(m_folder);
+    if (!folder.isDir())
+        return QStringLiteral("%1 is not a folder").arg(m_folder);
+    const QFileInfo regFile(QDir(m_folder).filePath(QLatin1String(kRegistryExportFileName)));
+    if (!regFile.exists() && !regFile.isSymLink())
+        return QStringLiteral("%1 holds no %2 at its top; it is not a configuration export")
+            .arg(m_folder, QLatin1String(kRegistryExportFileName));
+    if (regFile.isSymLink() || !regFile.isFile())
+        return QStringLiteral("%1 is not a plain file").arg(regFile.filePath());
+    return {};
 }
 
 bool ConfigurationTransfer::exportRegistry(ConfigurationTransferReport &report) const

@@ -25,14 +25,15 @@ QString programDataRoot();
 // registry step does not keep the folder copy from running.
 struct ConfigurationTransferReport {
     TransferDirection direction = TransferDirection::Export;
+    QString refused;           // why nothing was read or written at all; empty when the steps ran
     bool registryOk = false;
     QString registryError;     // why the registry step failed; empty when it did not
     int valuesWritten = 0;     // import: values read into the registry
     QStringList leftOut;       // export: keys and values the file cannot carry
     FolderCopyResult files;
 
-    bool ok() const { return registryOk && leftOut.isEmpty() && files.ok; }
-    // registryError, what was left out, then the copy's problems.
+    bool ok() const { return refused.isEmpty() && registryOk && leftOut.isEmpty() && files.ok; }
+    // refused, registryError, what was left out, then the copy's problems.
     QStringList problems() const;
 };
 
@@ -58,6 +59,12 @@ TransferTexts transferTexts(TransferDirection direction);
 // never overwrites the file it has just written with an older one, and an import
 // leaves no stale export file in the program's folder. Every problem is logged and
 // reported; none stops the other step.
+//
+// Before either step, a folder that cannot be what the transfer asks for is refused
+// (the report's refused says why) and nothing is read or written: a folder on a
+// pseudo file system or in /dev; for an import, one that is not a folder or holds no
+// plain "registry.reg" at its top (so no other folder, a whole home, is poured into
+// the program's folder); for an export, the program's folder or one inside it.
 class ConfigurationTransfer {
 public:
     ConfigurationTransfer(TransferDirection direction, QString configurationFolder, Registry &registry,
@@ -74,6 +81,8 @@ public:
                                     const std::function<bool()> &stopRequested = {}) const;
 
 private:
+    // Why the transfer cannot start; empty when it can.
+    QString refusal() const;
     bool exportRegistry(ConfigurationTransferReport &report) const;
     bool importRegistry(ConfigurationTransferReport &report) const;
 

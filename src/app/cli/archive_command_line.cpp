@@ -1,5 +1,7 @@
 #include "app/cli/archive_command_line.h"
 
+#include "app/cli/cli_arguments.h"
+
 #include <QCommandLineParser>
 
 namespace brindle {
@@ -14,7 +16,8 @@ browser without a network. The search database, the group pages and the photo
 thumbnails are kept in DIR/.brindle. Only files that are new or changed since
 the last update are read. brindle-cli download does this after every run.
 
-  --dir DIR      The archive (the options' folder otherwise).
+  --dir DIR      The archive (the options' folder otherwise; not empty, not on
+                 a pseudo file system such as /proc or /sys, not in /dev).
   -h, --help     Show this text.
 
 Exit status: 0 when the index is up to date, 1 when it could not be made (the
@@ -28,9 +31,13 @@ sender or text, and prints one line per message, best matches first:
 group, number, date, sender, subject and file, separated by tabs.
 "Quoted words" are found as a phrase; a word ending in * as a prefix.
 The search uses the index that brindle-cli index (and every download) keeps.
+No control character from a message reaches the terminal: inside a field,
+tabs and line breaks are printed as a blank and every other control character
+(an escape, for one) as U+FFFD, the replacement character.
 
-  --group NAME   Search one group only.
-  --dir DIR      The archive (the options' folder otherwise).
+  --group NAME   Search one group only (letters, digits, "_", "-" and ".").
+  --dir DIR      The archive (the options' folder otherwise; not empty, not on
+                 a pseudo file system such as /proc or /sys, not in /dev).
   --limit N      Print at most N messages (default 100; 0 prints all).
   -h, --help     Show this text.
 
@@ -46,10 +53,11 @@ programs import: an mbox file (mboxrd) or a Maildir folder. The messages come
 from the group's mail files, and from message pages saved with the message
 source; pages saved without it are left out and named.
 
-  --group NAME     The group to export.
+  --group NAME     The group to export (letters, digits, "_", "-" and ".").
   --mbox FILE      Write an mbox file (an existing file is replaced).
   --maildir DIR    Write a Maildir (DIR must be empty, missing, or a Maildir).
-  --dir DIR        The archive (the options' folder otherwise).
+  --dir DIR        The archive (the options' folder otherwise; not empty, not
+                   on a pseudo file system such as /proc or /sys, not in /dev).
   --skip-damaged   Leave out message files that cannot be read; without it, such
                    a file stops the export and nothing is written.
   -h, --help       Show this text.
@@ -128,12 +136,16 @@ ArchiveCommandParse parseArchiveCommand(const QStringList &arguments)
     ArchiveCommand &command = result.command;
     command.kind = name->kind;
     command.dir = parser.value(dir);
+    if (const QString problem = parser.isSet(dir) ? archiveDirProblem(command.dir) : QString(); !problem.isEmpty())
+        return error(problem);
     const QStringList words = parser.positionalArguments().mid(1);
     if (command.kind == ArchiveCommand::Kind::Search) {
         command.query = words.join(QLatin1Char(' ')).trimmed();
         if (command.query.isEmpty())
             return error(QStringLiteral("search: give the words to search for"));
         command.group = parser.value(group).trimmed();
+        if (const QString problem = command.group.isEmpty() ? QString() : groupNameProblem(command.group); !problem.isEmpty())
+            return error(problem);
         bool ok = true;
         if (parser.isSet(limit))
             command.limit = parser.value(limit).toInt(&ok);
@@ -146,6 +158,8 @@ ArchiveCommandParse parseArchiveCommand(const QStringList &arguments)
         command.group = parser.value(group).trimmed();
         if (command.group.isEmpty())
             return error(QStringLiteral("export: --group: give the group to export"));
+        if (const QString problem = groupNameProblem(command.group); !problem.isEmpty())
+            return error(problem);
         if (parser.isSet(mbox) == parser.isSet(maildir))
             return error(QStringLiteral("export: give either --mbox FILE or --maildir DIR"));
         command.format = parser.isSet(mbox) ? MailboxFormat::Mbox : MailboxFormat::Maildir;

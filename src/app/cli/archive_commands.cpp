@@ -1,6 +1,7 @@
 #include "app/cli/archive_commands.h"
 
 #include "app/cli/archive_command_line.h"
+#include "app/cli/terminal_text.h"
 #include "archive/archive_indexer.h"
 #include "archive/archive_search.h"
 #include "archive/mailbox_export.h"
@@ -45,11 +46,6 @@ int runIndex(const ArchiveCommand &command, QTextStream &out, QTextStream &err)
     return report.ok ? 0 : 1;
 }
 
-QString oneLine(QString text)
-{
-    return text.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-}
-
 int runSearch(const ArchiveCommand &command, QTextStream &out, QTextStream &err)
 {
     const QString root = archiveFolder(command);
@@ -65,8 +61,9 @@ int runSearch(const ArchiveCommand &command, QTextStream &out, QTextStream &err)
         return 2;
     }
     for (const SearchHit &hit : results.hits) {
-        out << oneLine(hit.group) << '\t' << hit.number << '\t' << hit.dateText << '\t' << oneLine(hit.sender) << '\t'
-            << oneLine(hit.subject) << '\t' << root << '/' << hit.file << '\n';
+        out << terminalField(hit.group) << '\t' << hit.number << '\t' << terminalField(hit.dateText) << '\t'
+            << terminalField(hit.sender) << '\t' << terminalField(hit.subject) << '\t'
+            << terminalField(root + QLatin1Char('/') + hit.file) << '\n';
     }
     if (results.moreThanCounted && results.hits.size() <= kCountedMatches)
         err << QStringLiteral("%1 of more than %2 messages shown, the newest first; more words narrow the search")

@@ -1,6 +1,7 @@
 #include "app/cli/cli_arguments.h"
 
 #include "common/text_utils.h"
+#include "platform/files/file_system_kind.h"
 #include "site/model/site_addresses.h"
 
 #include <QCommandLineParser>
@@ -50,7 +51,9 @@ Options of download:
   --group NAME        A group to download; repeat it for more groups, which are
                       downloaded in the order given.
   --dir DIR           Archive folder for this run (the options' folder otherwise;
-                      the options file is not changed).
+                      the options file is not changed). It may not be empty, on
+                      one of the kernel's pseudo file systems (/proc, /sys, ...)
+                      or in /dev.
   --format NAME       Message format (messages only): html (the page, .html, the default), eml
                       (Outlook Express mail), msg (mail, then converted to .msg
                       by "tessel" beside the program), thunderbird, windows-mail
@@ -109,6 +112,22 @@ bool readPacing(const QString &text, double &factor)
 }
 
 } // namespace
+
+QString groupNameProblem(const QString &name)
+{
+    if (isGroupName(name))
+        return {};
+    return QStringLiteral("--group: \"%1\" is not a group name (letters, digits, \"_\", \"-\" and \".\")").arg(name);
+}
+
+QString archiveDirProblem(const QString &dir)
+{
+    if (dir.trimmed().isEmpty())
+        return QStringLiteral("--dir: the folder is empty; leave --dir out to use the options' folder");
+    if (const std::optional<QString> pseudo = pseudoFileSystemReason(dir))
+        return QStringLiteral("--dir: %1; give another folder").arg(*pseudo);
+    return {};
+}
 
 std::optional<Section> sectionByName(const QString &name)
 {
@@ -170,13 +189,15 @@ CliParse parseCliArguments(const QStringList &arguments, const QString &pacingFr
         const QString trimmed = trim(name);
         if (trimmed.isEmpty())
             continue;
-        if (!isGroupName(trimmed))
-            return error(QStringLiteral("--group: \"%1\" is not a group name (letters, digits, \"_\", \"-\" and \".\")").arg(trimmed));
+        if (const QString problem = groupNameProblem(trimmed); !problem.isEmpty())
+            return error(problem);
         run.groups.append(trimmed);
     }
     if (run.groups.isEmpty())
         return error(QStringLiteral("--group: give at least one group"));
     run.dir = parser.value(dir);
+    if (const QString problem = parser.isSet(dir) ? archiveDirProblem(run.dir) : QString(); !problem.isEmpty())
+        return error(problem);
     if (parser.isSet(format)) {
         const std::optional<MessageFormat> chosen = messageFormatByName(parser.value(format));
         if (!chosen)

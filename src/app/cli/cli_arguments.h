@@ -33,6 +33,16 @@ struct CliParse {
 // default; --pacing overrides it.
 CliParse parseCliArguments(const QStringList &arguments, const QString &pacingFromEnvironment);
 
+// Why a --group value cannot be a group: only group names (isGroupName) reach an
+// address or a folder. "--group: ..." for the command line error; empty when it can.
+QString groupNameProblem(const QString &name);
+
+// Why a --dir value cannot be an archive folder, as "--dir: ..." for the command line
+// error; empty when it can. An empty value is refused (it would quietly mean the
+// options' folder), and so is a folder on a pseudo file system or in /dev. Every
+// command that takes --dir asks this.
+QString archiveDirProblem(const QString &dir);
+
 // "messages", "files", "attachments", "photos"; none when unknown.
 std::optional<Section> sectionByName(const QString &name);
 

@@ -9,7 +9,6 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 
 namespace brindle {
 
@@ -24,14 +23,21 @@ program's "Export Configuration Data" and "Import Configuration Data" do.
   export DIR   Writes every setting of the settings store to DIR/registry.reg
                and copies the program's folder ($XDG_DATA_HOME/Brindle2: the
                options file, the per-group records, the kept names) into DIR.
-               DIR is created when missing.
+               DIR is created when missing; it may not be the program's folder
+               or lie inside it.
   import DIR   Reads DIR/registry.reg into the settings store and copies the
                rest of DIR into the program's folder, replacing files of the
-               same name. The desktop program takes the imported settings when
+               same name. DIR must be an export: a folder with registry.reg at
+               its top. The desktop program takes the imported settings when
                it next reads them; restart it to be sure.
 
+Only plain files are copied; symbolic links are not followed. A folder on one of
+the kernel's pseudo file systems (/proc, /sys, ...) or in /dev is refused, and a
+copy stops once it would pass 4 GiB, far more than any configuration holds.
+
 The exit status is 0 when everything was exported or imported, 1 when something
-was not (each problem is printed), and 2 for a command line error.
+was not (each problem is printed; a refused folder moves nothing), and 2 for a
+command line error.
 )";
 
 SettingsCommandParse error(const QString &text)
@@ -100,12 +106,12 @@ int runSettingsCommand(const SettingsCommand &command, QTextStream &out, QTextSt
             << " cannot be used; nothing was " << verb(command.direction) << "ed" << Qt::endl;
         return 1;
     }
-    if (command.direction == TransferDirection::Import && !QFileInfo(command.folder).isDir()) {
-        err << "brindle-cli: " << command.folder << " is not a folder; nothing was imported" << Qt::endl;
-        return 1;
-    }
     const ConfigurationTransfer transfer(command.direction, command.folder, registry);
     const ConfigurationTransferReport report = transfer.run();
+    if (!report.refused.isEmpty()) {
+        err << "brindle-cli: " << report.refused << "; nothing was " << verb(command.direction) << "ed" << Qt::endl;
+        return 1;
+    }
     printSummary(transfer, report, out);
     for (const QString &problem : report.problems())
         err << "brindle-cli: " << problem << Qt::endl;

@@ -318,7 +318,6 @@ TEST_F(CliArchive, AnUnwritableArchiveFailsTheRunWithTheReason)
     };
     QList<Place> places = {
         {plain.fileName(), "not a folder"},
-        {QStringLiteral("/proc/brindle-archive"), "cannot make the folder /proc/brindle-archive"},
     };
     // A read-only mount, where this machine allows the test to make one.
     const QString readOnly = m_folders.path() + "/read-only";
@@ -344,6 +343,13 @@ TEST_F(CliArchive, AnUnwritableArchiveFailsTheRunWithTheReason)
         QProcess::execute(QStringLiteral("umount"), {readOnly});
     else
         std::cout << "[ NOTE ] read-only mount not allowed here; that case was left out\n";
+
+    // A pseudo file system is no place for an archive: refused before the run starts.
+    const Result pseudo = download({QStringLiteral("VintageRadio")}, {}, QStringLiteral("/proc/brindle-archive"));
+    EXPECT_EQ(pseudo.exitCode, 2) << pseudo.output.toStdString();
+    EXPECT_TRUE(pseudo.output.contains(QStringLiteral("--dir: /proc/brindle-archive is on a pseudo file system (proc)")))
+        << pseudo.output.toStdString();
+    EXPECT_FALSE(pseudo.output.contains(QStringLiteral("VintageRadio"))) << pseudo.output.toStdString();
 }
 
 // A disk that fills in the middle of a run (a small file system where mounting is

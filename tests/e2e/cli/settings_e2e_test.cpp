@@ -3,6 +3,7 @@
 // file is reported without keeping the files back, and the exit status says which.
 #include "platform/registry/registry.h"
 #include "support/cli_process.h"
+#include "support/folder_contents.h"
 #include "unit/maintenance/maintenance_test_support.h"
 
 #include <QDir>
@@ -118,6 +119,45 @@ TEST(CliSettings, ExitStatusOfCommandLineMistakes)
     const CliResult help = runCli(home, {QStringLiteral("settings"), QStringLiteral("--help")});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.output.contains(QStringLiteral("brindle-cli settings export DIR")));
+}
+
+// Folders that are no export, and places an export does not belong: each is refused
+// with the reason and exit status 1, and nothing moves. The test's timeout bounds
+// these runs too: a copy of /proc would not end.
+TEST(CliSettings, FoldersThatCannotTakePartAreRefusedAndNothingMoves)
+{
+    const QString home = test::testFolder(QStringLiteral("home"));
+    fillAccount(home);
+    const std::map<QString, QByteArray> programFiles = test::filesBelow(programRoot(home));
+    ASSERT_EQ(programFiles.size(), 3u);
+    const QString notExport = test::testFolder(QStringLiteral("not-an-export"));
+    test::writeFile(notExport + QStringLiteral("Data/Options.ini"), "not from an export");
+    test::writeFile(notExport + QStringLiteral("Documents/letter.txt"), "a letter");
+    const struct {
+        const char *action;
+        QString folder;
+        const char *reason;
+    } cases[] = {
+        {"import", QStringLiteral("/proc"), "/proc is on a pseudo file system (proc)"},
+        {"import", QStringLiteral("/sys"), "/sys is on a pseudo file system (sysfs)"},
+        {"import", notExport, "holds no registry.reg at its top"},
+        {"export", programRoot(home), "lies in the program's own folder"},
+        {"export", programRoot(home) + QStringLiteral("Data/backup"), "lies in the program's own folder"},
+        {"export", QStringLiteral("/proc/brindle-settings"), "is on a pseudo file system (proc)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.action) + " " + c.folder.toStdString());
+        const CliResult result = runCli(home, {QStringLiteral("settings"), QLatin1String(c.action), c.folder});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_TRUE(result.errors.contains(QLatin1String(c.reason))) << result.errors.toStdString();
+        EXPECT_TRUE(result.errors.contains(QStringLiteral("nothing was %1ed").arg(QLatin1String(c.action))))
+            << result.errors.toStdString();
+        EXPECT_FALSE(result.output.contains(QStringLiteral("Files copied"))) << result.output.toStdString();
+        EXPECT_EQ(test::filesBelow(programRoot(home)), programFiles);
+    }
+    EXPECT_FALSE(QFileInfo::exists(programRoot(home) + QStringLiteral("Data/backup")));
+    const Registry registry(registryFile(home));
+    EXPECT_EQ(registry.read(kRoot, QStringLiteral("DLMode")), RegistryValue::fromDword(2));
 }
 
 } // namespace

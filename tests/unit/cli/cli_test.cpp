@@ -3,6 +3,7 @@
 #include "app/cli/cli_session.h"
 #include "app/cli/progress_printer.h"
 #include "app/cli/session_arguments.h"
+#include "app/cli/terminal_text.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -93,6 +94,26 @@ TEST(CliArguments, HelpAndErrors)
         EXPECT_EQ(parse({"download", "--section", "messages", "--group", name}).outcome, CliParse::Outcome::Run) << name;
     EXPECT_EQ(parse({"download", "--section", "messages", "--group", "g", "--from", "5", "--to", "5"}).outcome,
               CliParse::Outcome::Run);
+}
+
+// A search line is fields separated by tabs, one message a line, on a terminal that
+// obeys escapes: no field may carry any of them.
+TEST(TerminalField, NoControlCharacterReachesTheTerminal)
+{
+    const QChar fffd = QChar::ReplacementCharacter;
+    const struct {
+        QString text;
+        QString printed;
+    } cases[] = {
+        {QStringLiteral("Swap meet \u00e9t\u00e9 \u6F22"), QStringLiteral("Swap meet \u00e9t\u00e9 \u6F22")},
+        {QStringLiteral("x \x1b[31mRED\x1b[0m"), QStringLiteral("x %1[31mRED%1[0m").arg(fffd)},
+        {QStringLiteral("a\tb\nc\r\nd\ve\ff"), QStringLiteral("a b c  d e f")},
+        {QStringLiteral("next\u0085line\u2028sep\u2029para"), QStringLiteral("next line sep para")},
+        {QStringLiteral("bell\x07 nul") + QChar(0) + QStringLiteral(" del\x7f csi\u009b"),
+         QStringLiteral("bell%1 nul%1 del%1 csi%1").arg(fffd)},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(terminalField(c.text), c.printed) << c.text.toStdString();
 }
 
 TEST(CliArguments, FormatNames)

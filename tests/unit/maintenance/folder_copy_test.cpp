@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
+#include <QProcess>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -146,6 +149,81 @@ TEST(FolderCopy, SpecialSourcesAndTargets)
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.filesCopied, 0);
     EXPECT_EQ(result.problems.size(), 1);
+}
+
+// Files of a pseudo file system are views of the running system: some never end, and
+// none is configuration. Such a source copies nothing; one mounted inside the source
+// is left out of the walk.
+TEST(FolderCopy, PseudoFileSystemsAreNotCopied)
+{
+    const QString root = testFolder();
+    for (const char *source : {"/proc", "/proc/self", "/sys", "/dev"}) {
+        SCOPED_TRACE(source);
+        const QString target = root + QStringLiteral("from-") + QString::fromLatin1(source).mid(1).replace(QLatin1Char('/'), QLatin1Char('-'));
+        const FolderCopyResult result = copyFolderTree(QString::fromLatin1(source), target);
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.filesCopied, 0);
+        ASSERT_EQ(result.problems.size(), 1);
+        EXPECT_TRUE(result.problems.first().startsWith(QStringLiteral("nothing was copied from %1: ").arg(QLatin1String(source))))
+            << result.problems.first().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(target));
+    }
+
+    const QString source = root + QStringLiteral("source/");
+    writeFile(source + QStringLiteral("a.ini"), "a");
+    writeFile(source + QStringLiteral("Data/b.ini"), "b");
+    QDir().mkpath(source + QStringLiteral("Data/kernel"));
+    if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("proc"), QStringLiteral("proc"),
+                                                    source + QStringLiteral("Data/kernel")}) != 0)
+        GTEST_SKIP() << "mounting a proc file system is not allowed here";
+    const auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {source + QStringLiteral("Data/kernel")}); });
+    const FolderCopyResult result = copyFolderTree(source, root + QStringLiteral("target"));
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.filesCopied, 2);
+    ASSERT_EQ(result.problems.size(), 1);
+    EXPECT_TRUE(result.problems.first().contains(QStringLiteral("Data/kernel is on a pseudo file system (proc)")))
+        << result.problems.first().toStdString();
+    EXPECT_EQ(filesBelow(root + QStringLiteral("target")), QStringList({"Data/", "Data/b.ini", "a.ini"}));
+}
+
+// The bound stops a copy that is larger than any configuration: the file that would
+// pass it is not written, and nothing after it is copied.
+TEST(FolderCopy, StopsBeforeTheTotalPassesTheBound)
+{
+    const QString source = testFolder(QStringLiteral("source"));
+    writeFile(source + QStringLiteral("1.ini"), QByteArray(10, 'a'));
+    writeFile(source + QStringLiteral("2.ini"), QByteArray(10, 'b'));
+    writeFile(source + QStringLiteral("3.ini"), QByteArray(10, 'c'));
+    writeFile(source + QStringLiteral("Sub/4.ini"), QByteArray(1, 'd'));
+    const struct {
+        qint64 bound;
+        int copied;
+        QStringList files;
+    } cases[] = {
+        {31, 4, {"1.ini", "2.ini", "3.ini", "Sub/", "Sub/4.ini"}},
+        {30, 3, {"1.ini", "2.ini", "3.ini", "Sub/"}},
+        {25, 2, {"1.ini", "2.ini"}},
+        {5, 0, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bound);
+        const QString target = testFolder(QStringLiteral("target"));
+        FolderCopyOptions options;
+        options.largestTotalBytes = c.bound;
+        const FolderCopyResult result = copyFolderTree(source, target, options);
+        EXPECT_EQ(result.filesCopied, c.copied);
+        EXPECT_EQ(filesBelow(target), c.files);
+        if (c.copied == 4) {
+            EXPECT_TRUE(result.ok) << result.problems.join(QLatin1Char('\n')).toStdString();
+            continue;
+        }
+        EXPECT_FALSE(result.ok);
+        ASSERT_EQ(result.problems.size(), 1) << result.problems.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(result.problems.first().contains(QStringLiteral("was stopped at")))
+            << result.problems.first().toStdString();
+        EXPECT_TRUE(result.problems.first().contains(QLocale::c().formattedDataSize(c.bound)));
+    }
+    EXPECT_EQ(FolderCopyOptions().largestTotalBytes, qint64(4) << 30);
 }
 
 } // namespace
