@@ -1,5 +1,7 @@
 #include "app/cli/progress_printer.h"
 
+#include "app/cli/terminal_text.h"
+
 #include <algorithm>
 
 namespace brindle {
@@ -33,19 +35,10 @@ QString ProgressPrinter::bar(int minimum, int maximum, int position, int cells)
         .arg(int(done * 100), 3);
 }
 
-QString ProgressPrinter::withoutControlCharacters(QString text)
-{
-    for (QChar &c : text) {
-        if (c.category() == QChar::Other_Control)
-            c = QChar::ReplacementCharacter;
-    }
-    return text;
-}
-
 void ProgressPrinter::printLine(const QString &line)
 {
     clearProgress();
-    m_out << withoutControlCharacters(line) << Qt::endl;
+    m_out << terminalField(line) << Qt::endl;
     drawProgress();
 }
 
@@ -61,7 +54,7 @@ void ProgressPrinter::drawProgress()
     if (m_output != Output::Terminal || m_progressText.isEmpty())
         return;
     const QString meter = bar(m_itemMinimum, m_itemMaximum, m_itemPosition);
-    QString line = QStringLiteral("   ") + withoutControlCharacters(m_progressText.simplified());
+    QString line = QStringLiteral("   ") + terminalField(m_progressText.simplified());
     const int room = m_width - 1 - int(meter.size()) - 2;
     if (line.size() > room)
         line = line.left(std::max(room, 0));

@@ -11,7 +11,8 @@
 namespace brindle {
 
 // Shows a run's progress events as text and keeps each group's last row for the
-// final table. On a terminal the item progress is one line that is redrawn in place
+// final table. Texts are printed without their control characters (terminalField), so
+// no escape sequence from a page's names reaches the terminal. On a terminal the item progress is one line that is redrawn in place
 // (the text, a bar and the share done); group lines, status changes and notes stay
 // on lines of their own. Otherwise (a file, a pipe) every event is a line.
 class ProgressPrinter final : public ProgressEvents {
@@ -40,9 +41,6 @@ public:
     // Texts that only say how far a run has come ("Downloading ...", "Checking ...");
     // every other item text is worth a line of its own (a failure, a note).
     static bool isProgressText(const QString &text);
-    // The text with every control character (names from pages may hold them) shown
-    // as U+FFFD, so no escape sequence from a page reaches the terminal.
-    static QString withoutControlCharacters(QString text);
     // "[#####-----]  50%" for position in minimum..maximum; empty without a range.
     static QString bar(int minimum, int maximum, int position, int cells = 20);
 
