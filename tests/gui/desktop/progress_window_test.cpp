@@ -179,6 +179,30 @@ TEST_F(ProgressWindowTest, SixProgressEventsChangeTheSectionsPage)
     EXPECT_FALSE(window().runActive());
 }
 
+// A file the group lost stays in sight: in the item text, and as a line below the
+// group's row of the list, which a double click treats as the group.
+TEST_F(ProgressWindowTest, FailuresAreLinesBelowTheirGroupsRow)
+{
+    QDir().mkpath(m_options.saveDir + QStringLiteral("Files/beta"));
+    prepared(Section::Files, {QStringLiteral("alpha"), QStringLiteral("beta")});
+    auto *itemLabel = child<QLabel>(&window(), "lbFilesStatus");
+    const QString lost = QStringLiteral("Schematics/Philco 90 schematic.pdf could not be stored: HTTP 404");
+    window().itemFailed(1, lost);
+    window().itemFailed(1, QStringLiteral("Manuals/S-38.pdf could not be stored: incomplete answer"));
+    window().itemFailed(9, QStringLiteral("no such row")); // left alone
+    EXPECT_EQ(itemLabel->text(), QStringLiteral("no such row"));
+    QTreeWidgetItem *beta = window().runList()->topLevelItem(1);
+    ASSERT_EQ(beta->childCount(), 2);
+    EXPECT_EQ(beta->child(0)->text(0), lost);
+    EXPECT_TRUE(beta->isExpanded());
+    EXPECT_EQ(window().runList()->topLevelItem(0)->childCount(), 0);
+    EXPECT_EQ(window().runList()->topLevelItemCount(), 2);
+
+    emit window().runList()->itemDoubleClicked(beta->child(0), 0);
+    EXPECT_EQ(m_shell.openedTexts(), QStringList{QUrl::fromLocalFile(m_options.saveDir + "Files/beta/").toString()});
+    window().runEnded();
+}
+
 TEST_F(ProgressWindowTest, MessageRowsFillFromTheWalkersCounters)
 {
     prepared(Section::Messages, {QStringLiteral("alpha")});
