@@ -41,15 +41,13 @@ SectionWorker::~SectionWorker()
 
 void SectionWorker::resume()
 {
-    if (m_setup.contextOnly || m_thread.joinable() || m_finished.load())
+    if (m_thread.joinable() || m_finished.load())
         return;
     m_thread = std::thread([this] { runHere(); });
 }
 
 void SectionWorker::runHere()
 {
-    if (m_setup.contextOnly)
-        return;
     execute();
     try {
         if (m_services.progress)
@@ -74,8 +72,6 @@ void SectionWorker::clearStopRequests()
 
 void SectionWorker::execute()
 {
-    if (m_setup.contextOnly)
-        return;
     try {
         runGroups();
         endRun();

@@ -35,13 +35,12 @@ public:
         QStringList groups;                       // in download order
         DownloadOptions *options = nullptr; // not owned; outlives the worker
         bool debug = false;                       // page dumps of the site models
-        bool contextOnly = false;                 // never started: only a page-fetch context
     };
     // What the worker reaches the main thread, the browser and the system through.
     struct Services {
         PageAccess *pages = nullptr;         // the browser side; required
         Dispatcher *dispatcher = nullptr;    // runs a call in the main thread; required
-        ProgressEvents *progress = nullptr;  // may be null for a context-only worker
+        ProgressEvents *progress = nullptr;  // may be null: nobody watches
         SoundPlayer *sound = nullptr;        // may be null: no sounds
         SessionHooks session;
         Pacing pacing = currentPacing();
@@ -54,7 +53,7 @@ public:
     SectionWorker &operator=(const SectionWorker &) = delete;
 
     // Starts the run in a thread of its own; runEnded follows in the main thread when
-    // it is over. Does nothing for a context-only worker or when already started.
+    // it is over. Does nothing when already started.
     void resume();
     // Runs the whole run, run-end handler included, in the calling thread.
     void runHere();

@@ -26,9 +26,9 @@ void FilesWorker::resetGroupCounters()
 RowCounters FilesWorker::groupCounters() const
 {
     return {
-        {QStringLiteral("Dirs Found"), m_group.foldersWalked},
-        {QStringLiteral("Files Found"), m_group.filesListed},
-        {QStringLiteral("Files D/L"), m_group.filesDownloaded},
+        {RowCounterKind::DirsFound, m_group.foldersWalked},
+        {RowCounterKind::FilesFound, m_group.filesListed},
+        {RowCounterKind::FilesDownloaded, m_group.filesDownloaded},
     };
 }
 

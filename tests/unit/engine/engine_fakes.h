@@ -96,7 +96,7 @@ public:
     {
         QString line = QStringLiteral("GroupRow %1 %2").arg(index).arg(statusText(status));
         for (const RowCounter &c : counters)
-            line += QStringLiteral(" %1=%2").arg(c.name).arg(c.value);
+            line += QStringLiteral(" %1=%2").arg(counterCaption(c.kind)).arg(c.value);
         events.append(line);
         lastStatus[index] = status;
         if (onRow)

@@ -1,4 +1,4 @@
-#include "engine/messages/message_walker.h"
+#include "sections/messages/message_walker.h"
 
 #include "common/log.h"
 #include "common/text_utils.h"
