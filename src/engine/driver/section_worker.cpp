@@ -72,6 +72,8 @@ void SectionWorker::clearStopRequests()
 
 void SectionWorker::execute()
 {
+    if (m_setup.options)
+        m_options.emplace(*m_setup.options);
     try {
         runGroups();
         endRun();
@@ -134,20 +136,20 @@ void SectionWorker::endRun()
 
 bool SectionWorker::prepareLogin()
 {
-    const DownloadOptions *options = m_setup.options;
-    if (!options || !options->lastLoginAutomated)
+    const DownloadOptions *run = options();
+    if (!run || !run->lastLoginAutomated)
         return true;
-    if (options->clearCacheBeforeDownload && m_services.session.clearCache)
+    if (run->clearCacheBeforeDownload && m_services.session.clearCache)
         inMainThread(m_services.session.clearCache);
-    if (options->reloginBeforeDownload && !relogin())
+    if (run->reloginBeforeDownload && !relogin())
         return false;
     return true;
 }
 
 bool SectionWorker::relogin()
 {
-    const DownloadOptions *options = m_setup.options;
-    if (!options || !options->lastLoginAutomated || !options->reloginBeforeDownload)
+    const DownloadOptions *run = options();
+    if (!run || !run->lastLoginAutomated || !run->reloginBeforeDownload)
         return true;
     if (!m_services.session.relogin)
         return true;
@@ -158,8 +160,8 @@ bool SectionWorker::relogin()
 
 bool SectionWorker::renewSession()
 {
-    const DownloadOptions *options = m_setup.options;
-    if (!options || !options->lastLoginAutomated || !m_services.session.relogin) {
+    const DownloadOptions *run = options();
+    if (!run || !run->lastLoginAutomated || !m_services.session.relogin) {
         log(QStringLiteral("No automatic login to sign in with again"));
         return false;
     }
@@ -238,8 +240,8 @@ bool SectionWorker::passGroupHome(const QString &homeUrl)
 void SectionWorker::advancedDelay(qint64 downloaded, int threshold, const QString &counterText, int itemPosition,
                                   const std::function<void()> &onPause, const std::function<void()> &onResume)
 {
-    const DownloadOptions *options = m_setup.options;
-    if (!options || !options->enableAdvancedDelay)
+    const DownloadOptions *run = options();
+    if (!run || !run->enableAdvancedDelay)
         return;
     log(QStringLiteral("m_AdvDelayHitCount = ") + QString::number(m_advancedDelayHits) + counterText
         + QString::number(downloaded));
@@ -249,7 +251,7 @@ void SectionWorker::advancedDelay(qint64 downloaded, int threshold, const QStrin
     if (onPause)
         onPause();
     ++m_advancedDelayHits;
-    const int minutes = options->advancedDelayMinutes;
+    const int minutes = run->advancedDelayMinutes;
     const QDateTime start = QDateTime::currentDateTime();
     const QString resumeAt = start.addSecs(qint64(minutes) * 60).toString(QStringLiteral("hh:mm:ss"));
     itemText(QStringLiteral("Waiting %1 mins for Advanced delay - Download starts at : ").arg(minutes) + resumeAt,
@@ -267,7 +269,7 @@ void SectionWorker::advancedDelay(qint64 downloaded, int threshold, const QStrin
 
 SectionWorker::PoolStop SectionWorker::watchPool(DownloadPool &pool, const PoolWatch &watch)
 {
-    const int threshold = m_setup.options ? m_setup.options->advancedDelayFileCount : 0;
+    const int threshold = options() ? options()->advancedDelayFileCount : 0;
     for (;;) {
         pauseForPool(pool, m_services.pacing.poolPoll);
         reportPoolFailures(pool);
@@ -331,19 +333,19 @@ void SectionWorker::pauseForPool(const DownloadPool &pool, Pacing::ms check) con
 
 void SectionWorker::playSuccessSound()
 {
-    if (m_setup.options)
-        playSound(m_setup.options->successWaveFile);
+    if (options())
+        playSound(options()->successWaveFile);
 }
 
 void SectionWorker::playErrorSound()
 {
-    if (m_setup.options)
-        playSound(m_setup.options->errorWaveFile);
+    if (options())
+        playSound(options()->errorWaveFile);
 }
 
 void SectionWorker::playSound(const QString &file)
 {
-    if (!m_services.sound || !m_setup.options->enableSoundEvents)
+    if (!m_services.sound || !options()->enableSoundEvents)
         return;
     SoundPlayer *sound = m_services.sound;
     SoundOutcome outcome = SoundOutcome::Missing;

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <thread>
 
 namespace brindle {
@@ -33,7 +34,9 @@ public:
         QString userName;
         QString password;
         QStringList groups;                       // in download order
-        DownloadOptions *options = nullptr; // not owned; outlives the worker
+        // Not owned. The run works on a copy taken as it starts, so a change made
+        // meanwhile (an options dialog, the next run's setup) never reaches its threads.
+        const DownloadOptions *options = nullptr;
         bool debug = false;                       // page dumps of the site models
     };
     // What the worker reaches the main thread, the browser and the system through.
@@ -83,7 +86,8 @@ public:
     const QString &userName() const { return m_setup.userName; }
     const QString &password() const { return m_setup.password; }
     const QStringList &groups() const { return m_setup.groups; }
-    DownloadOptions *options() const { return m_setup.options; }
+    // The run's own copy of the options (null when the setup gave none).
+    const DownloadOptions *options() const { return m_options ? &*m_options : nullptr; }
     bool debug() const { return m_setup.debug; }
     const Pacing &pacing() const { return m_services.pacing; }
 
@@ -191,6 +195,7 @@ private:
     bool renewSession();
 
     Setup m_setup;
+    std::optional<const DownloadOptions> m_options;
     Services m_services;
     std::atomic<bool> m_stopCurrent{false};
     std::atomic<bool> m_stopAll{false};

@@ -10,7 +10,7 @@ namespace brindle {
 // group's record of the last message downloaded. One per group and run.
 class MessageWalker : public GroupSite {
 public:
-    MessageWalker(PageAccess *worker, int to, int from, bool debug, DownloadOptions *options,
+    MessageWalker(PageAccess *worker, int to, int from, bool debug, const DownloadOptions *options,
                              const QString &password, const QString &userName, const QString &groupName);
 
     // Reads the group's message range. Ok when both numbers were found; NotAvailable

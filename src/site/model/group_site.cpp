@@ -32,7 +32,7 @@ QString upper(const char *ascii)
 
 GroupSite::GroupSite() : m_host(QString::fromLatin1(hosts::GROUP_HOST)) {}
 
-GroupSite::GroupSite(PageAccess *worker, bool debug, DownloadOptions *options, const QString &password,
+GroupSite::GroupSite(PageAccess *worker, bool debug, const DownloadOptions *options, const QString &password,
                        const QString &userName, const QString &groupName)
     : noViewer(options && options->ignoreViewer),
       userName(userName),
