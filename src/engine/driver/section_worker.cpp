@@ -208,14 +208,14 @@ void SectionWorker::removeInterruptedWrites(const SafePath &groupFolder)
         log(problem);
 }
 
-bool SectionWorker::fetchPageSync(const QString &address, QStringList &lines)
+PageResult SectionWorker::fetchPage(const QString &address)
 {
-    return m_services.pages->fetchPageSync(address, lines);
+    return m_services.pages->fetchPage(address);
 }
 
-bool SectionWorker::clickSync(const QString &elementName, const QString &caption, QStringList &lines)
+PageResult SectionWorker::click(const QString &elementName, const QString &caption)
 {
-    return m_services.pages->clickSync(elementName, caption, lines);
+    return m_services.pages->click(elementName, caption);
 }
 
 QString SectionWorker::locationUrl()
@@ -223,18 +223,12 @@ QString SectionWorker::locationUrl()
     return m_services.pages->locationUrl();
 }
 
-QString SectionWorker::lastError() const
-{
-    return m_services.pages->lastError();
-}
-
 bool SectionWorker::passGroupHome(const QString &homeUrl)
 {
-    QStringList lines;
-    fetchPageSync(homeUrl, lines);
+    fetchPage(homeUrl);
     if (!containsText(locationUrl(), QStringLiteral("adultconf")))
         return true;
-    return clickSync(QStringLiteral("accept"), QString(), lines);
+    return click(QStringLiteral("accept"), QString()).ok;
 }
 
 void SectionWorker::advancedDelay(qint64 downloaded, int threshold, const QString &counterText, int itemPosition,
@@ -308,16 +302,11 @@ int SectionWorker::runSingleFilePool(DownloadPool &pool, int groupIndex, const P
             playErrorSound();
         failuresHeard = failures;
     };
-    try {
-        pool.resume();
-        // The request itself is taken by the walk once the pool has wound down.
-        if (watchPool(pool, watch) == PoolStop::All)
-            groupRow(groupIndex, DownloadStatus::Skipped);
-        soundFailures();
-    } catch (const std::exception &e) {
-        log(QStringLiteral("Error in Photo DL manager"));
-        log(QString::fromLocal8Bit(e.what()));
-    }
+    pool.resume();
+    // The request itself is taken by the walk once the pool has wound down.
+    if (watchPool(pool, watch) == PoolStop::All)
+        groupRow(groupIndex, DownloadStatus::Skipped);
+    soundFailures();
     windDownPool(pool, m_services.pacing.poolRunningCheck);
     soundFailures();
     return pool.successCount();

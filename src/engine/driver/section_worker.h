@@ -74,10 +74,9 @@ public:
     bool stopAllRequested() const { return m_stopAll.load(); }
 
     // Page access of the site models: handed to the browser side.
-    bool fetchPageSync(const QString &address, QStringList &lines) override;
-    bool clickSync(const QString &elementName, const QString &caption, QStringList &lines) override;
+    PageResult fetchPage(const QString &address) override;
+    PageResult click(const QString &elementName, const QString &caption) override;
     QString locationUrl() override;
-    QString lastError() const override;
 
     // Logs in again (in the main thread) when the last login was automatic and the
     // options ask for it; otherwise true.

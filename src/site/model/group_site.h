@@ -135,6 +135,7 @@ protected:
     int m_lastMessage = -1;
     const DownloadOptions *m_options = nullptr;
     PageAccess *m_worker = nullptr;
+    QString m_lastFetchError;
 
 private:
     QString siteRoot() const;

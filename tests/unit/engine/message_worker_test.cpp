@@ -489,7 +489,7 @@ TEST_F(MessageWorkerTest, APageThatDidNotReallyLoadNeverReplacesAStoredMessage)
         m_pages.failures[page] = reason;
         m_progress = RecordingProgress();
         EXPECT_EQ(runGroups({"kept"}), DownloadStatus::Error);
-        EXPECT_EQ(m_pages.lastError(), reason);
+        EXPECT_TRUE(m_progress.events.join('\n').contains(reason)) << m_progress.events.join('\n').toStdString();
         EXPECT_EQ(read(second), stored);
     }
 }

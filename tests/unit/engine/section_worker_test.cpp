@@ -51,8 +51,7 @@ protected:
         }
         if (duringGroup)
             duringGroup(group);
-        QStringList lines;
-        const bool ok = fetchPageSync(workOf(group), lines);
+        const bool ok = fetchPage(workOf(group)).ok;
         if (takeStopCurrent() || stopAllRequested()) {
             groupRow(index, DownloadStatus::Skipped);
             return;
