@@ -10,7 +10,7 @@ namespace brindle {
 
 namespace {
 
-const char kUsage[] = R"(Usage: brindle-cli download --section messages|files|attachments|photos
+const char kUsage[] = R"(Usage: brindle-cli download --section messages|files|attachments|photos|info
                    --group NAME [--group NAME ...] [--dir DIR]
                    [--format html|eml|msg|thunderbird|windows-mail]
                    [--from N] [--to N] [--debug] [--pacing FACTOR]
@@ -47,7 +47,10 @@ Options of download:
                       (m_boolDownloadDiffSizeDuplicates: files whose size has
                       not changed since the last run are not fetched again),
                       the extension filter and the download delay. No picture
-                      viewer is started.
+                      viewer is started. "info" (Group Info) stores each
+                      group's description, links, polls, calendar and
+                      database tables, and the member list when the options
+                      file asks for it (boolInfoMembers), below DIR/Info/GROUP.
   --group NAME        A group to download; repeat it for more groups, which are
                       downloaded in the order given.
   --dir DIR           Archive folder for this run (the options' folder otherwise;
@@ -139,6 +142,8 @@ std::optional<Section> sectionByName(const QString &name)
         return Section::Attachments;
     if (name == QLatin1String("photos"))
         return Section::Photos;
+    if (name == QLatin1String("info"))
+        return Section::Info;
     return std::nullopt;
 }
 
@@ -184,7 +189,7 @@ CliParse parseCliArguments(const QStringList &arguments, const QString &pacingFr
     CliRun &run = result.run;
     run.section = parser.value(section).toLower();
     if (!sectionByName(run.section))
-        return error(QStringLiteral("--section: \"messages\", \"files\", \"attachments\" or \"photos\""));
+        return error(QStringLiteral("--section: \"messages\", \"files\", \"attachments\", \"photos\" or \"info\""));
     for (const QString &name : parser.values(group)) {
         const QString trimmed = trim(name);
         if (trimmed.isEmpty())

@@ -278,6 +278,11 @@ bool DownloadOptions::load(const QString &path)
     read(ini, QStringLiteral("m_intAdvDownloadDelayInMins"), advancedDelayMinutes);
     read(ini, QStringLiteral("m_intAdvMessageCount"), advancedDelayMessageCount);
     read(ini, QStringLiteral("m_intAdvPhotoFilesCount"), advancedDelayFileCount);
+    read(ini, QStringLiteral("boolInfoLinks"), infoLinks);
+    read(ini, QStringLiteral("boolInfoPolls"), infoPolls);
+    read(ini, QStringLiteral("boolInfoCalendar"), infoCalendar);
+    read(ini, QStringLiteral("boolInfoDatabase"), infoDatabase);
+    read(ini, QStringLiteral("boolInfoMembers"), infoMembers);
 
     // Every clamp depends on its own field only, so clamping once here gives
     // what clamping after each read would.
@@ -337,6 +342,11 @@ bool DownloadOptions::save(const QString &path)
     write(QStringLiteral("m_intAdvDownloadDelayInMins"), advancedDelayMinutes);
     write(QStringLiteral("m_intAdvMessageCount"), advancedDelayMessageCount);
     write(QStringLiteral("m_intAdvPhotoFilesCount"), advancedDelayFileCount);
+    write(QStringLiteral("boolInfoLinks"), infoLinks);
+    write(QStringLiteral("boolInfoPolls"), infoPolls);
+    write(QStringLiteral("boolInfoCalendar"), infoCalendar);
+    write(QStringLiteral("boolInfoDatabase"), infoDatabase);
+    write(QStringLiteral("boolInfoMembers"), infoMembers);
     return ini.save();
 }
 
