@@ -8,6 +8,8 @@
 #include "settings/store/archive_layout.h"
 #include "site/model/group_site.h"
 
+#include <QFileInfo>
+
 namespace brindle::info {
 
 namespace {
@@ -181,6 +183,15 @@ bool InfoWorker::store(const SafePath &path, const QByteArray &bytes, const QStr
     return true;
 }
 
+bool InfoWorker::storeKind(const SafePath &path, const QByteArray &bytes, const QString &what, bool complete)
+{
+    if (!complete && path.isValid() && QFileInfo::exists(path.path())) {
+        log(QStringLiteral("%1 of %2 was read only in part; the earlier file stays").arg(what, m_group));
+        return false;
+    }
+    return store(path, bytes, what);
+}
+
 // --- Links
 
 InfoWorker::KindEnd InfoWorker::archiveLinks(GroupSite &site)
@@ -199,28 +210,30 @@ InfoWorker::KindEnd InfoWorker::archiveLinks(GroupSite &site)
         return KindEnd::NotAvailable;
     LinkFolder links;
     links.links = page.links;
+    bool complete = true;
     for (const QString &name : page.folders) {
         LinkFolder sub{name, {}, {}};
-        if (!readLinkFolder(site, {name}, sub))
+        if (!readLinkFolder(site, {name}, sub, complete))
             return KindEnd::Stopped;
         links.folders.append(sub);
     }
     Count &count = m_counts[int(Kind::Links)];
     count.found = links.linkCount();
     const QString title = QStringLiteral("%1 links").arg(site.groupName());
-    if (store(m_folder.child(QStringLiteral("links.json")), linksJson(links), QStringLiteral("links.json"))
-        && store(m_folder.child(QStringLiteral("links.html")), bookmarkFile(links, title), QStringLiteral("links.html")))
+    if (storeKind(m_folder.child(QStringLiteral("links.json")), linksJson(links), QStringLiteral("links.json"), complete)
+        && storeKind(m_folder.child(QStringLiteral("links.html")), bookmarkFile(links, title), QStringLiteral("links.html"), complete))
         count.stored = count.found;
     return KindEnd::Done;
 }
 
-bool InfoWorker::readLinkFolder(GroupSite &site, const QStringList &names, LinkFolder &folder)
+bool InfoWorker::readLinkFolder(GroupSite &site, const QStringList &names, LinkFolder &folder, bool &complete)
 {
     if (stopTaken())
         return false;
     const QString shown = names.join(QLatin1Char('/'));
     if (names.size() > kMaxLinkDepth) {
         reportFailure(QStringLiteral("The link folder %1 of %2 is nested too deep to be read").arg(shown, m_group));
+        complete = false;
         return true;
     }
     QString tail = QStringLiteral("links/");
@@ -231,13 +244,14 @@ bool InfoWorker::readLinkFolder(GroupSite &site, const QStringList &names, LinkF
     QString html;
     if (fetch(site, address, html) != Fetched::Page) {
         reportFailure(QStringLiteral("The link folder %1 of %2 could not be read: %3").arg(shown, m_group, site.lastFetchError()));
+        complete = false;
         return true;
     }
     const LinksPage page = readLinksPage(html, address, site.groupName(), names);
     folder.links = page.links;
     for (const QString &name : page.folders) {
         LinkFolder sub{name, {}, {}};
-        if (!readLinkFolder(site, names + QStringList{name}, sub))
+        if (!readLinkFolder(site, names + QStringList{name}, sub, complete))
             return false;
         folder.folders.append(sub);
     }
@@ -247,7 +261,7 @@ bool InfoWorker::readLinkFolder(GroupSite &site, const QStringList &names, LinkF
 // --- Lists and tables
 
 InfoWorker::KindEnd InfoWorker::readList(GroupSite &site, const QString &section, const QString &key,
-                                         QList<QUrl> &items, QStringList *names)
+                                         QList<QUrl> &items, bool &complete, QStringList *names)
 {
     QList<QUrl> queue{sectionUrl(site, section)};
     QSet<QString> seen;
@@ -266,6 +280,7 @@ InfoWorker::KindEnd InfoWorker::readList(GroupSite &site, const QString &section
             return KindEnd::NotAvailable;
         if (fetched != Fetched::Page) {
             reportFailure(QStringLiteral("A %1 list page of %2 could not be read: %3").arg(section, m_group, site.lastFetchError()));
+            complete = false;
             continue;
         }
         const ListPage page = readListPage(html, address, site.groupName(), section, key);
@@ -320,7 +335,8 @@ InfoWorker::KindEnd InfoWorker::readTable(GroupSite &site, const QUrl &first, co
 InfoWorker::KindEnd InfoWorker::archivePolls(GroupSite &site)
 {
     QList<QUrl> items;
-    if (const KindEnd end = readList(site, QStringLiteral("polls"), QStringLiteral("id"), items); end != KindEnd::Done)
+    bool listed = true;
+    if (const KindEnd end = readList(site, QStringLiteral("polls"), QStringLiteral("id"), items, listed); end != KindEnd::Done)
         return end;
     Count &count = m_counts[int(Kind::Polls)];
     count.found = int(items.size());
@@ -335,7 +351,8 @@ InfoWorker::KindEnd InfoWorker::archivePolls(GroupSite &site)
         else
             reportFailure(QStringLiteral("The poll %1 of %2 could not be read: %3").arg(items.at(i).toString(), m_group, site.lastFetchError()));
     }
-    if (store(m_folder.child(QStringLiteral("polls.json")), pollsJson(polls), QStringLiteral("polls.json")))
+    const bool complete = listed && polls.size() == items.size();
+    if (storeKind(m_folder.child(QStringLiteral("polls.json")), pollsJson(polls), QStringLiteral("polls.json"), complete))
         count.stored = int(polls.size());
     return KindEnd::Done;
 }
@@ -343,7 +360,8 @@ InfoWorker::KindEnd InfoWorker::archivePolls(GroupSite &site)
 InfoWorker::KindEnd InfoWorker::archiveCalendar(GroupSite &site)
 {
     QList<QUrl> items;
-    if (const KindEnd end = readList(site, QStringLiteral("calendar"), QStringLiteral("event"), items); end != KindEnd::Done)
+    bool listed = true;
+    if (const KindEnd end = readList(site, QStringLiteral("calendar"), QStringLiteral("event"), items, listed); end != KindEnd::Done)
         return end;
     Count &count = m_counts[int(Kind::Events)];
     count.found = int(items.size());
@@ -366,7 +384,8 @@ InfoWorker::KindEnd InfoWorker::archiveCalendar(GroupSite &site)
     const QByteArray calendar = calendarFile(events, QStringLiteral("%1@%2").arg(site.groupName(), QLatin1String(hosts::GROUP_HOST)), &skipped);
     for (const QString &title : skipped)
         reportFailure(QStringLiteral("The event \"%1\" of %2 could not be stored: its date cannot be read").arg(title, m_group));
-    if (store(m_folder.child(QStringLiteral("calendar.ics")), calendar, QStringLiteral("calendar.ics")))
+    const bool complete = listed && events.size() == items.size();
+    if (storeKind(m_folder.child(QStringLiteral("calendar.ics")), calendar, QStringLiteral("calendar.ics"), complete))
         count.stored = int(events.size() - skipped.size());
     return KindEnd::Done;
 }
@@ -375,7 +394,8 @@ InfoWorker::KindEnd InfoWorker::archiveDatabase(GroupSite &site)
 {
     QList<QUrl> items;
     QStringList names;
-    if (const KindEnd end = readList(site, QStringLiteral("database"), QStringLiteral("table"), items, &names); end != KindEnd::Done)
+    bool listed = true; // a table missing from the list leaves its earlier file alone anyway
+    if (const KindEnd end = readList(site, QStringLiteral("database"), QStringLiteral("table"), items, listed, &names); end != KindEnd::Done)
         return end;
     Count &count = m_counts[int(Kind::Tables)];
     count.found = int(items.size());

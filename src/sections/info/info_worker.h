@@ -56,10 +56,12 @@ private:
     KindEnd archiveMembers(GroupSite &site);
 
     // Reads one folder of links and its subfolders into folder; false on a stop.
-    bool readLinkFolder(GroupSite &site, const QStringList &names, LinkFolder &folder);
+    // complete turns false when a folder could not be read.
+    bool readLinkFolder(GroupSite &site, const QStringList &names, LinkFolder &folder, bool &complete);
     // The item addresses of a paged list (polls, calendar, database) and their link
-    // texts; NotAvailable when the group switched the kind off.
-    KindEnd readList(GroupSite &site, const QString &section, const QString &key, QList<QUrl> &items,
+    // texts; NotAvailable when the group switched the kind off. complete turns false
+    // when a list page could not be read.
+    KindEnd readList(GroupSite &site, const QString &section, const QString &key, QList<QUrl> &items, bool &complete,
                      QStringList *names = nullptr);
     // The rows of a paged table (a database table, the member list), the header once.
     // failed: a page could not be read (reported; rows are then empty).
@@ -68,6 +70,9 @@ private:
     Fetched fetch(GroupSite &site, const QUrl &address, QString &html);
     // Writes an Info file (its folders made); false, with a failure line, when it cannot.
     bool store(const SafePath &path, const QByteArray &bytes, const QString &what, bool privateFile = false);
+    // store for a kind's file; a kind read only in part (complete false) replaces no
+    // earlier file of it.
+    bool storeKind(const SafePath &path, const QByteArray &bytes, const QString &what, bool complete);
     QUrl sectionUrl(const GroupSite &site, const QString &tail) const;
     bool stopTaken();
     void notAvailable(const QString &what);

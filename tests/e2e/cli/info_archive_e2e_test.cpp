@@ -5,6 +5,7 @@
 #include "groupsim/sim_data.h"
 #include "settings/options/download_options.h"
 #include "support/cli_process.h"
+#include "support/proxy_http_client.h"
 #include "support/simulated_service.h"
 
 #include <QDate>
@@ -136,6 +137,16 @@ protected:
         return m_archive.filePath(QStringLiteral("Info/%1/%2").arg(group, name));
     }
     const SimGroup &group(const QString &name) const { return *simulated->data.group(name.toStdString()); }
+    static int control(const char *method, const std::string &path, const std::string &body = {})
+    {
+        test::ProxyHttpClient client(simulated->process.proxyUrl().toStdString());
+        return client.send(method, "http://groupsim.control" + path, body, "application/json").status;
+    }
+    static QByteArray contents(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
 
     static inline std::unique_ptr<test::SimulatedService> simulated;
     QTemporaryDir m_archive;
@@ -232,6 +243,38 @@ TEST_F(InfoArchive, MemberListOnlyWhenAskedAndForTheUserAlone)
     for (const auto &m : group("VintageRadio").info.members)
         expected.append(QJsonArray{q(m.id), q(m.name), q(m.joined), q(m.role), q(m.email)});
     EXPECT_EQ(python(kCsv, members).toArray(), expected);
+}
+
+// A page that fails ends the group Error with a line naming it; a kind read only in
+// part, or a table with a page missing, leaves the earlier file as it was.
+TEST_F(InfoArchive, FailedPagesEndTheGroupErrorAndKeepEarlierFiles)
+{
+    ASSERT_EQ(download({"VintageRadio"}).exitCode, 0);
+    const QString polls = infoFile("VintageRadio", "polls.json");
+    const QString table = infoFile("VintageRadio", "database/Tube substitutes.csv");
+    const QString links = infoFile("VintageRadio", "links.json");
+    const QByteArray pollsBefore = contents(polls);
+    const QByteArray tableBefore = contents(table);
+    const QByteArray linksBefore = contents(links);
+
+    ASSERT_EQ(control("POST", "/faults",
+                      R"([{"match": "groups.yahoo.com/group/VintageRadio/polls?id=2", "status": 500},
+                          {"match": "groups.yahoo.com/group/VintageRadio/database?table=1&start=11", "status": 503},
+                          {"match": "groups.yahoo.com/group/VintageRadio/links/Manuals/Philco/", "status": 500}])"),
+              200);
+    const test::CliResult run = download({"VintageRadio"});
+    control("DELETE", "/faults");
+    EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QRegularExpression("VintageRadio +Error"))) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("The poll http://groups.yahoo.com/group/VintageRadio/polls?id=2 of VintageRadio could not be read: HTTP 500"))
+        << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("the table \"Tube substitutes\" of VintageRadio: page 2 could not be read: HTTP 503"));
+    EXPECT_TRUE(run.output.contains("The link folder Manuals/Philco of VintageRadio could not be read: HTTP 500"));
+    EXPECT_EQ(contents(polls), pollsBefore);
+    EXPECT_EQ(contents(table), tableBefore);
+    EXPECT_EQ(contents(links), linksBefore);
+    // What was read whole is stored again.
+    EXPECT_EQ(python(kCsv, infoFile("VintageRadio", "database/Radios_Sets of members.csv")).toArray().size(), 4);
 }
 
 } // namespace
