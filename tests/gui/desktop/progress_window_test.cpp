@@ -214,6 +214,17 @@ TEST_F(ProgressWindowTest, MessageRowsFillFromTheWalkersCounters)
     EXPECT_NE(texts.at(5), "0") << "DateTime";
 }
 
+TEST_F(ProgressWindowTest, GroupInfoRowsShowEachKindSavedOfFound)
+{
+    prepared(Section::Info, {QStringLiteral("alpha")});
+    EXPECT_EQ(window().runList()->objectName(), "etInfo");
+    EXPECT_EQ(row(0), (QStringList{"alpha", "0", "0", "0", "0", "0", "Waiting"}));
+    window().groupRow(0, DownloadStatus::Error,
+                      {{"Links Found", 5}, {"Links Saved", 5}, {"Polls Found", 2}, {"Polls Saved", 1},
+                       {"Events Found", 3}, {"Events Saved", 3}, {"Tables Found", 0}, {"Tables Saved", 0}});
+    EXPECT_EQ(row(0), (QStringList{"alpha", "5 / 5", "1 / 2", "3 / 3", "0 / 0", "0", "Error"}));
+}
+
 TEST_F(ProgressWindowTest, StopAsksThenSkipsTheCurrentGroupBehindTheBusyWindow)
 {
     prepared(Section::Files, {QStringLiteral("g1"), QStringLiteral("g2"), QStringLiteral("g3")});
