@@ -46,17 +46,17 @@ void InfoWorker::resetGroupCounters()
 RowCounters InfoWorker::groupCounters() const
 {
     RowCounters counters;
-    const auto add = [&](Kind kind, const QString &name) {
+    const auto add = [&](Kind kind, RowCounterKind found, RowCounterKind saved) {
         const Count &count = m_counts[int(kind)];
-        counters.append({name + QStringLiteral(" Found"), count.found});
-        counters.append({name + QStringLiteral(" Saved"), count.stored});
+        counters.append({found, count.found});
+        counters.append({saved, count.stored});
     };
-    add(Kind::Links, QStringLiteral("Links"));
-    add(Kind::Polls, QStringLiteral("Polls"));
-    add(Kind::Events, QStringLiteral("Events"));
-    add(Kind::Tables, QStringLiteral("Tables"));
+    add(Kind::Links, RowCounterKind::LinksFound, RowCounterKind::LinksSaved);
+    add(Kind::Polls, RowCounterKind::PollsFound, RowCounterKind::PollsSaved);
+    add(Kind::Events, RowCounterKind::EventsFound, RowCounterKind::EventsSaved);
+    add(Kind::Tables, RowCounterKind::TablesFound, RowCounterKind::TablesSaved);
     if (options() && options()->infoMembers)
-        add(Kind::Members, QStringLiteral("Members"));
+        add(Kind::Members, RowCounterKind::MembersFound, RowCounterKind::MembersSaved);
     return counters;
 }
 
