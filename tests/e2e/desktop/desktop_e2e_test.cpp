@@ -399,6 +399,18 @@ TEST_F(DesktopE2eTest, LoginTickTwoGroupsDownloadWatchTheRowsAndClose)
     for (const QString &group : {QStringLiteral("SimGroup1"), QStringLiteral("SimGroup3")})
         EXPECT_EQ(storedFiles(m_archive + QStringLiteral("Messages/") + group), 4) << group.toStdString();
 
+    // A Group Info download: the generated groups show their home page's block and
+    // empty Links, Polls and Calendar pages.
+    const RunSeen info = download(main, [](QWidget *dialog) {
+        child<QComboBox>(dialog, "cmbDownload")->setCurrentIndex(4);
+        child<QCheckBox>(dialog, "cbReOrder")->setChecked(false);
+    });
+    EXPECT_EQ(info.groupBox, "Group Info Download Status  [simuser]");
+    EXPECT_EQ(info.finalRows, (QStringList{"Completed", "Completed"}));
+    EXPECT_EQ(main->section(), Section::Info);
+    for (const QString &group : {QStringLiteral("SimGroup1"), QStringLiteral("SimGroup3")})
+        EXPECT_TRUE(QFile::exists(m_archive + QStringLiteral("Info/") + group + QStringLiteral("/about.json"))) << group.toStdString();
+
     // A Photos download: SimGroup1 is served by the current photo pages, SimGroup3 by
     // the oldest ones; each keeps its three pictures.
     // The options dialog and the name lists, as the View menu opens them.
