@@ -101,7 +101,7 @@ DownloadStatus InfoWorker::archiveGroup(int index, GroupSite &site)
     }
     removeInterruptedWrites(m_folder);
     groupRow(index, DownloadStatus::Downloading);
-    archiveAbout(site, home);
+    archiveAbout(home);
 
     using Step = KindEnd (InfoWorker::*)(GroupSite &);
     const struct {
@@ -140,7 +140,7 @@ void InfoWorker::notAvailable(const QString &what)
     itemText(line, 0);
 }
 
-bool InfoWorker::archiveAbout(GroupSite &, const QString &homePage)
+bool InfoWorker::archiveAbout(const QString &homePage)
 {
     const GroupAbout about = readAbout(homePage);
     m_aboutFound = about.found || !about.description.isEmpty();

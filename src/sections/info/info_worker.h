@@ -48,7 +48,7 @@ private:
 
     // The group's pages from the home page on; the group's status before groupEnd.
     DownloadStatus archiveGroup(int index, GroupSite &site);
-    bool archiveAbout(GroupSite &site, const QString &homePage);
+    bool archiveAbout(const QString &homePage);
     KindEnd archiveLinks(GroupSite &site);
     KindEnd archivePolls(GroupSite &site);
     KindEnd archiveCalendar(GroupSite &site);
