@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QSignalSpy>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -190,6 +191,9 @@ TEST(ConfigurationTransfer, RunsInAThreadOfItsOwn)
     EXPECT_EQ(report.direction, TransferDirection::Export);
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("registry.reg")));
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("Data/Options.ini")));
+    // The pool's idle threads go now: later tests start processes, and a process
+    // forked beside running threads is more than ThreadSanitizer follows.
+    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(30000));
 }
 
 } // namespace
