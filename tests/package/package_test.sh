@@ -40,12 +40,34 @@ step "appstreamcli, desktop-file-validate"
 appstreamcli validate-tree --no-net "$root"
 desktop-file-validate "$root/usr/share/applications/brindle.desktop"
 
+step "bash completion"
+# Each line: the words typed so far, "|", what completion offers for the last one.
+completions="$(bash -c '
+source /usr/share/bash-completion/bash_completion
+source "$1/usr/share/bash-completion/completions/brindle-cli"
+offer() { COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}; COMPREPLY=()
+          _brindle_cli; echo "$* | ${COMPREPLY[*]}"; }
+offer brindle-cli do
+offer brindle-cli download --sec
+offer brindle-cli download --section ph
+offer brindle-cli --debug download --format thu
+offer brindle-cli settings ""
+offer brindle-cli export --group G --skip' _ "$root")"
+expected="brindle-cli do | download
+brindle-cli download --sec | --section
+brindle-cli download --section ph | photos
+brindle-cli --debug download --format thu | thunderbird
+brindle-cli settings  | export import --help
+brindle-cli export --group G --skip | --skip-damaged"
+[ "$completions" = "$expected" ] || { printf 'completion offered:\n%s\nnot:\n%s\n' "$completions" "$expected" >&2; exit 1; }
+
 step "brindle-cli --help"
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" \
     XDG_CACHE_HOME="$work/home/.cache" XDG_RUNTIME_DIR="$work/runtime"
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
-"$root/usr/bin/brindle-cli" --help | grep -q '^Usage: brindle-cli download'
+help="$("$root/usr/bin/brindle-cli" --help)"
+[[ "$help" == "Usage: brindle-cli download"* ]] || { echo "brindle-cli --help printed: $help" >&2; exit 1; }
 
 step "a download against groupsim"
 "$build/bin/groupsim" --port 0 --generate "groups=1,messages=3,files=0,photos=0,deleted=0" >"$work/groupsim.out" 2>&1 &
