@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -45,6 +46,7 @@ protected:
     }
 
     QString shownPath() const { return m_view->picture().path; }
+    QStyle *style() const { return m_window.style(); }
 
     QTemporaryDir m_dir;
     ViewerWindow m_window;
@@ -103,42 +105,56 @@ TEST_F(ViewerWindowTest, KeepsOnlyTheLastPictures)
     EXPECT_EQ(m_filmstrip->pathAt(Filmstrip::capacity - 1), m_dir.filePath(QStringLiteral("3")));
 }
 
-TEST_F(ViewerWindowTest, NamesWhatIsNotAReadablePicture)
+// True when the image has a pixel of another colour than its corner's inside rect.
+bool drawsSomethingIn(const QImage &image, const QRect &rect)
 {
-    QFile text(m_dir.filePath(QStringLiteral("notes.jpg")));
-    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
-    text.write("not a picture at all");
-    text.close();
-    QFile truncated(m_dir.filePath(QStringLiteral("cut.png")));
-    ASSERT_TRUE(truncated.open(QIODevice::WriteOnly));
+    const QRgb background = image.pixel(0, 0);
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            if (image.pixel(x, y) != background)
+                return true;
+    return false;
+}
+
+TEST_F(ViewerWindowTest, ShowsWhatIsNotAPictureByItsTypeIconAndName)
+{
+    const auto write = [this](const char *name, const QByteArray &content) {
+        QFile file(m_dir.filePath(QLatin1String(name)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return file.fileName();
+    };
     QFile whole(writePicture(m_dir, "whole.png", Qt::red, {300, 200}));
     ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
-    truncated.write(whole.read(40));
-    truncated.close();
-
     // Reading a pipe would wait for a writer that never comes.
     const QString pipe = m_dir.filePath(QStringLiteral("pipe.jpg"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
 
-    const QString unreadable[] = {
-        pipe,
-        text.fileName(),
-        truncated.fileName(),
-        m_dir.filePath(QStringLiteral("missing.jpg")),
-        m_dir.path(),
-        QStringLiteral("/dev/zero"),
-        QStringLiteral("relative/\u00e9\u00e8.gif"),
+    const struct { QString path; QString shown; } cases[] = {
+        {write("report.pdf", "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n"), "report.pdf\nPDF document"},
+        {write("bundle.zip", QByteArray("PK\x03\x04\x14\0\0\0", 8)), "bundle.zip\nZip archive"},
+        {write("notes.jpg", "not a picture at all"), "notes.jpg\n"},
+        {write("cut.png", whole.read(40)), "cut.png\nPNG image"},
+        {m_dir.filePath(QStringLiteral("missing.jpg")), "missing.jpg\nJPEG image"},
+        {pipe, "pipe.jpg\n"},
+        {QStringLiteral("/dev/zero"), "zero\n"},
+        {QStringLiteral("relative/\u00e9\u00e8.gif"), "\u00e9\u00e8.gif\nGIF image"},
     };
-    for (const QString &path : unreadable) {
-        m_window.showPicture(path);
-        EXPECT_EQ(shownPath(), path);
-        EXPECT_FALSE(m_view->picture().isReadable()) << path.toStdString();
-        EXPECT_FALSE(m_filmstrip->isReadableAt(0)) << path.toStdString();
-        EXPECT_TRUE(m_view->message().startsWith(QStringLiteral("Not a readable picture"))) << path.toStdString();
-        EXPECT_TRUE(m_view->message().contains(path)) << path.toStdString();
-        EXPECT_FALSE(m_window.grab().isNull());
+    const QImage warning = style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32).toImage();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        m_window.showPicture(c.path);
+        EXPECT_EQ(shownPath(), c.path);
+        EXPECT_FALSE(m_view->picture().isReadable());
+        EXPECT_TRUE(m_view->message().startsWith(c.shown)) << m_view->message().toStdString();
+        EXPECT_EQ(m_view->message().count(QLatin1Char('\n')), 1) << "the name and the type, nothing else";
+        EXPECT_FALSE(m_view->message().contains(m_view->picture().problem)) << "no error text";
+        // The type's icon is drawn above the middle, in the filmstrip too; no warning sign.
+        const QImage shown = m_view->grab().toImage();
+        EXPECT_TRUE(drawsSomethingIn(shown, QRect(shown.width() / 2 - 30, shown.height() / 2 - 80, 60, 60)));
+        EXPECT_NE(m_filmstrip->item(0)->icon().pixmap(32).toImage(), warning);
+        EXPECT_FALSE(m_filmstrip->isReadableAt(0));
     }
-    EXPECT_TRUE(m_filmstrip->item(0)->toolTip().contains(m_view->picture().problem));
 }
 
 TEST(Picture, LargePicturesAreDecodedAtTheBoundSize)
