@@ -31,6 +31,7 @@
 #include "ui/progress_window.h"
 #include "ui/start_download_dialog.h"
 #include "ui/tool_commands.h"
+#include "ui/window_placement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -643,8 +644,11 @@ void MainWindow::startSection()
     else
         m_parts.tree.clear();
     hide();
-    if (m_section != Section::Messages && !m_parts.options.ignoreViewer)
+    centreOver(progress, *this);
+    if (m_section != Section::Messages && !m_parts.options.ignoreViewer) {
+        m_parts.viewer.keepClearOf(progress.frameGeometry());
         m_parts.viewer.start(true);
+    }
     progress.startRun();
     progress.runModal();
     if (m_groups)

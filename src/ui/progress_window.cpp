@@ -554,6 +554,7 @@ void ProgressWindow::toggleDetails()
 
 void ProgressWindow::preview()
 {
+    m_parts.viewer.keepClearOf(frameGeometry());
     m_parts.viewer.start(false);
     for (int i = 0; i < 3; ++i)
         m_parts.viewer.send(QStringLiteral("wakeup"));

@@ -540,6 +540,9 @@ TEST_F(MainWindowTest, StartDownloadRunsTheSectionAndBringsTheTreeBack)
                 return;
             }
             hiddenDuringRun = !m_main->isVisible() && m_tree.isEmpty();
+            // The viewer was told where the progress window stands.
+            EXPECT_TRUE(progress->frameGeometry().contains(m_viewer.keptClear));
+            EXPECT_EQ(m_viewer.keptClear.size(), progress->size());
             EXPECT_TRUE(waitUntil([&] { return !progress->runActive(); }));
             for (int row = 0; row < progress->runList()->topLevelItemCount(); ++row)
                 rows << progress->runList()->topLevelItem(row)->text(0) + QLatin1Char(':')

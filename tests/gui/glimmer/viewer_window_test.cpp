@@ -4,6 +4,8 @@
 #include "viewer/viewer_window.h"
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QImage>
 #include <QLabel>
 #include <QStyle>
@@ -192,4 +194,68 @@ TEST(ViewerWindowStart, MinimisedOnlyWhenAsked)
     normal.showAtStart(false);
     EXPECT_TRUE(normal.isVisible());
     EXPECT_FALSE(normal.isMinimized());
+}
+
+TEST(ViewerPlacement, BesideTheProgramsWindowNeverOverIt)
+{
+    const QRect screen(0, 0, 1366, 768);
+    const QSize preferred(880, 620);
+    const QSize minimum(320, 260);
+    enum Side { Left, Right, Above, Below, Middle };
+    const struct { const char *what; QRect area; QRect clear; Side side; } cases[] = {
+        {"the progress window in the middle", screen, {363, 214, 640, 339}, Left},
+        {"a window on the left", screen, {0, 0, 600, 700}, Right},
+        {"a window on the right", screen, {700, 40, 600, 700}, Left},
+        {"a wide window at the top", screen, {0, 0, 1366, 300}, Below},
+        {"a wide window at the bottom", screen, {0, 400, 1366, 368}, Above},
+        {"a window over the whole screen", screen, screen, Middle},
+        {"no room beside it", {0, 0, 800, 600}, {80, 130, 640, 339}, Middle},
+        {"no window to keep clear", screen, {}, Middle},
+        {"a second screen", {1366, 0, 1920, 1080}, {1366, 0, 900, 1080}, Right},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QRect placed = placeBeside(c.area, c.clear, preferred, minimum);
+        EXPECT_TRUE(c.area.contains(placed));
+        switch (c.side) {
+        case Left: EXPECT_LT(placed.right(), c.clear.left()); break;
+        case Right: EXPECT_GT(placed.left(), c.clear.right()); break;
+        case Above: EXPECT_LT(placed.bottom(), c.clear.top()); break;
+        case Below: EXPECT_GT(placed.top(), c.clear.bottom()); break;
+        case Middle: EXPECT_EQ(placed.center(), c.area.center()); break;
+        }
+        if (c.side != Middle) {
+            EXPECT_FALSE(placed.intersects(c.clear));
+            EXPECT_GE(placed.width(), minimum.width());
+            EXPECT_GE(placed.height(), minimum.height());
+        }
+        EXPECT_LE(placed.width(), preferred.width());
+        EXPECT_LE(placed.height(), preferred.height());
+    }
+}
+
+TEST(ViewerPlacement, TheWindowToKeepClearComesFromTheCommandLine)
+{
+    const struct { QStringList arguments; QRect clear; } cases[] = {
+        {{"glimmer", "-minimize", "-beside", "363,214,640,339"}, {363, 214, 640, 339}},
+        {{"glimmer", "-beside", "-20,0,300,200", "-minimize"}, {-20, 0, 300, 200}},
+        {{"glimmer"}, {}},
+        {{"glimmer", "-beside"}, {}},
+        {{"glimmer", "-beside", "1,2,3"}, {}},
+        {{"glimmer", "-beside", "a,b,c,d"}, {}},
+        {{"-beside", "1,2,3,4"}, {}}, // the program's own name
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(windowToKeepClear(c.arguments), c.clear) << c.arguments.join(' ').toStdString();
+
+    // On the screen: minimised or not, the window stands beside the one to keep clear.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect clear(screen.left(), screen.top(), screen.width() / 3, screen.height());
+    for (const bool minimised : {false, true}) {
+        ViewerWindow window;
+        window.showAtStart(minimised, clear);
+        EXPECT_EQ(window.isMinimized(), minimised);
+        EXPECT_FALSE(window.geometry().intersects(clear)) << minimised;
+        EXPECT_TRUE(screen.contains(window.geometry())) << minimised;
+    }
 }
