@@ -274,6 +274,7 @@ protected:
         QString groupBox;          // the status area's title
         QStringList watched;       // the rows' status while the run worked
         QStringList finalRows;     // the rows' status at its end
+        QRect progressFrame;       // where the progress window stood
     };
 
     // Presses Download and goes through the start dialog (choose sets it up), the order
@@ -285,6 +286,7 @@ protected:
         const auto onProgress = [this, &seen, progressPicture](QWidget *window) {
             auto *progress = static_cast<ProgressWindow *>(window);
             seen.groupBox = visibleBoxTitle(progress);
+            seen.progressFrame = progress->frameGeometry();
             watchRun(progress, seen.watched, seen.finalRows, progressPicture);
         };
         whenModal(is<StartDownloadDialog>(), [&](QWidget *dialog) {

@@ -8,6 +8,7 @@
 // This test takes in the orphans of that process (a child subreaper), so whatever
 // the program left running becomes this test's child and can be counted here.
 #include "e2e/desktop/desktop_driver.h"
+#include "e2e/desktop/x11_windows.h"
 #include "platform/processes/processes.h"
 
 #include <QDirIterator>
@@ -50,7 +51,23 @@ TEST_F(DesktopE2eTest, DISABLED_PhotosRunWithTheViewerThenClose)
         child<QCheckBox>(dialog, "cbDoNotShowViewer")->setChecked(false);
     });
     EXPECT_EQ(photos.finalRows, QStringList{"Completed"});
-    EXPECT_FALSE(findProcessesByName(QStringLiteral("glimmer")).isEmpty()) << "the viewer showed the photos";
+
+    // The viewer was started minimised and stands beside the progress window, not over it.
+    X11Window viewer;
+    waitUntil([&] {
+        const QList<qint64> viewers = findProcessesByName(QStringLiteral("glimmer"));
+        for (const X11Window &window : topLevelX11Windows())
+            if (window.mapped && viewers.contains(window.pid))
+                viewer = window;
+        return viewer.id != 0;
+    }, 10000);
+    ASSERT_NE(viewer.id, 0u) << "the viewer showed no window";
+    EXPECT_EQ(viewer.title, "Glimmer - Brindle");
+    EXPECT_TRUE(viewer.minimised);
+    EXPECT_FALSE(viewer.geometry.intersects(photos.progressFrame))
+        << "viewer " << viewer.geometry.x() << "," << viewer.geometry.y() << " " << viewer.geometry.width() << "x"
+        << viewer.geometry.height();
+
     closeProgram(main);
     ASSERT_TRUE(waitUntil([&] { return finished; }));
     QFile ended(qEnvironmentVariable(kRunEnded));
