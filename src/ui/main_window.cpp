@@ -253,10 +253,9 @@ void MainWindow::start()
 {
     firstRunHelp();
     showAbout();
-    QMessageBox::information(this, QApplication::applicationDisplayName(), CommonDialog::displayText(startMessage()));
+    QMessageBox::information(this, windowTitle(), CommonDialog::displayText(startMessage()));
     m_parts.session.resetLoginFailures();
     setWindowTitle(caption());
-    QApplication::setApplicationDisplayName(caption());
     m_parts.options.load();
     setLoggingEnabled(m_parts.options.enableAppLogging);
     showLoggedOut();
@@ -678,8 +677,7 @@ void MainWindow::finishProgram()
     if (m_parts.options.logoutAfterCompletion && m_browser)
         m_browser->clearCache();
     if (m_parts.session.loginFailureCount() > 0)
-        QMessageBox::information(this, QApplication::applicationDisplayName(),
-                                 CommonDialog::displayText(loginProblemMessage()));
+        QMessageBox::information(this, caption(), CommonDialog::displayText(loginProblemMessage()));
     if (m_parts.options.killViewerAfterCompletion)
         terminateProcessesByName(QStringLiteral("glimmer"));
 }

@@ -15,6 +15,7 @@
 #include "support/proxy_http_client.h"
 #include "support/recording_shell.h"
 #include "support/test_env.h"
+#include "e2e/desktop/x11_windows.h"
 #include "ui/archive_window.h"
 #include "ui/console_window.h"
 #include "ui/group_order_dialog.h"
@@ -99,6 +100,22 @@ std::function<bool(QWidget *)> is()
 inline std::function<bool(QWidget *)> titled(const QString &title)
 {
     return [title](QWidget *w) { return w->windowTitle() == title; };
+}
+
+// Every window on the screen names the program once at most in its title, as the X
+// server has it (the toolkit may add to the window's own title); when names a moment.
+inline void expectOneProgramNamePerTitle(const char *when)
+{
+    QCoreApplication::processEvents();
+    int windows = 0;
+    for (const X11Window &window : topLevelX11Windows()) {
+        if (!window.mapped || window.popup)
+            continue;
+        ++windows;
+        EXPECT_FALSE(window.title.isEmpty()) << when;
+        EXPECT_LE(window.title.count(QStringLiteral("Brindle")), 1) << when << ": " << window.title.toStdString();
+    }
+    EXPECT_GT(windows, 0) << when;
 }
 
 inline QStringList rowTexts(const QTreeWidget *list, int column)
@@ -287,6 +304,7 @@ protected:
             auto *progress = static_cast<ProgressWindow *>(window);
             seen.groupBox = visibleBoxTitle(progress);
             seen.progressFrame = progress->frameGeometry();
+            expectOneProgramNamePerTitle("progress window");
             watchRun(progress, seen.watched, seen.finalRows, progressPicture);
         };
         whenModal(is<StartDownloadDialog>(), [&](QWidget *dialog) {

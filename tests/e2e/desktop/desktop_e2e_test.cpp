@@ -31,6 +31,16 @@ TEST_F(DesktopE2eTest, LoginTickTwoGroupsDownloadWatchTheRowsAndClose)
     EXPECT_TRUE(start.message.contains(QStringLiteral("support@marrowsoft.example")));
     EXPECT_TRUE(main->isVisible());
     EXPECT_EQ(main->windowTitle(), "Brindle 4.3");
+    expectOneProgramNamePerTitle("main window");
+    // The start-up windows stood over the main window's place, in the middle of the
+    // screen (Qt moves a dialog up and left by the frame it expects a window manager
+    // to add, at most 10 and 40 pixels).
+    for (const QRect &shown : {start.aboutFrame, start.messageFrame}) {
+        const QPoint off = main->frameGeometry().center() - shown.center();
+        EXPECT_TRUE(off.x() >= 0 && off.x() <= 10 && off.y() >= 0 && off.y() <= 40 && main->frameGeometry().contains(shown))
+            << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+    }
+    EXPECT_EQ(start.messageTitle, "Brindle");
     EXPECT_EQ(main->statusPanel(0), "Not logged in.");
     EXPECT_TRUE(m_shell.opened.isEmpty()) << "no help and no update check for a returning user";
 
@@ -90,6 +100,7 @@ TEST_F(DesktopE2eTest, LoginTickTwoGroupsDownloadWatchTheRowsAndClose)
     QString optionsTitle;
     whenModal(titled(QStringLiteral("Options -  Brindle")), [&](QWidget *dialog) {
         optionsTitle = dialog->windowTitle();
+        expectOneProgramNamePerTitle("options dialog");
         screenshot(dialog, QStringLiteral("options-dialog.png"));
         child<QPushButton>(dialog, "btCancel")->click();
     }, "options dialog");
@@ -126,6 +137,7 @@ TEST_F(DesktopE2eTest, LoginTickTwoGroupsDownloadWatchTheRowsAndClose)
     child<QAction>(main, "mnuItemViewArchive")->trigger();
     ArchiveWindow *archive = main->archiveWindow();
     ASSERT_TRUE(archive);
+    expectOneProgramNamePerTitle("archive window");
     EXPECT_TRUE(QFile::exists(m_archive + QStringLiteral("index.html")));
     EXPECT_TRUE(waitUntil([&] { return archive->view()->url().fileName() == QLatin1String("index.html"); }, 30000));
     archive->search(QStringLiteral("meeting"));
@@ -178,6 +190,7 @@ TEST_F(DesktopE2eTest, LoginTickTwoGroupsDownloadWatchTheRowsAndClose)
     const QString home = QStringLiteral("http://groups.yahoo.com/group/SimGroup1/");
     program.browser()->navigate(home);
     EXPECT_TRUE(waitUntil([&] { return program.browser()->locationUrl() == home && !program.browser()->busy(); }, 30000));
+    expectOneProgramNamePerTitle("console window");
     screenshot(console, QStringLiteral("console-window.png"));
     console->hide();
 

@@ -22,6 +22,7 @@ struct X11Window {
     QString title;     // _NET_WM_NAME, else WM_NAME
     QRect geometry;    // on the screen
     bool mapped = false;
+    bool popup = false; // override-redirect: a menu, a tooltip
     bool minimised = false; // _NET_WM_STATE holds _NET_WM_STATE_HIDDEN
     qint64 pid = 0;    // _NET_WM_PID
 };
@@ -83,6 +84,7 @@ inline QList<X11Window> topLevelX11Windows()
             continue;
         window.geometry = QRect(geometry->x, geometry->y, geometry->width, geometry->height);
         window.mapped = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        window.popup = attributes->override_redirect;
         window.title = QString::fromUtf8(x11::property(connection, window.id, netName));
         if (window.title.isEmpty())
             window.title = QString::fromLatin1(x11::property(connection, window.id, XCB_ATOM_WM_NAME));
