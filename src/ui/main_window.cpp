@@ -543,8 +543,10 @@ void MainWindow::openArchive()
                        MessageKind::Error);
         return;
     }
-    if (!m_archiveWindow || m_archiveWindow->root() != root)
+    if (!m_archiveWindow || m_archiveWindow->root() != root) {
         m_archiveWindow = std::make_unique<ArchiveWindow>(root, m_parts.shell);
+        centreOver(*m_archiveWindow, *this);
+    }
     m_archiveWindow->show();
     m_archiveWindow->raise();
     m_archiveWindow->activateWindow();

@@ -9,6 +9,7 @@
 #include "e2e/desktop/desktop_driver.h"
 
 #include <QFile>
+#include <QTest>
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
@@ -140,12 +141,18 @@ TEST_F(DesktopE2eTest, LoginTickTwoGroupsDownloadWatchTheRowsAndClose)
     expectOneProgramNamePerTitle("archive window");
     EXPECT_TRUE(QFile::exists(m_archive + QStringLiteral("index.html")));
     EXPECT_TRUE(waitUntil([&] { return archive->view()->url().fileName() == QLatin1String("index.html"); }, 30000));
+    // One search: the window's; the index page's own is hidden in it.
+    EXPECT_TRUE(waitUntil([&] { return pageValue(archive->view(), "document.getElementById('archive-search').offsetParent === null") == "true"; }, 30000));
     archive->search(QStringLiteral("meeting"));
     ASSERT_GT(archive->results()->topLevelItemCount(), 0) << archive->statusText().toStdString();
     EXPECT_TRUE(archive->statusText().contains(QStringLiteral("found")));
     const QString firstHit = archive->results()->topLevelItem(0)->text(0);
     EXPECT_TRUE(firstHit == QLatin1String("SimGroup1") || firstHit == QLatin1String("SimGroup3"));
-    archive->showResult(0);
+    // A click on a message found shows it.
+    QTreeWidget *results = archive->results();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(archive));
+    QTest::qWait(100); // the list's rows laid out
+    QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, results->visualItemRect(results->topLevelItem(0)).center());
     EXPECT_TRUE(waitUntil([&] { return archive->view()->url().fileName() == QLatin1String("thread.html"); }, 30000))
         << archive->view()->url().toString().toStdString();
     EXPECT_TRUE(archive->view()->url().fragment().startsWith(QStringLiteral("t=")));
@@ -161,7 +168,10 @@ TEST_F(DesktopE2eTest, LoginTickTwoGroupsDownloadWatchTheRowsAndClose)
     EXPECT_TRUE(waitUntil([&] { return !m_shell.opened.isEmpty(); }, 10000));
     EXPECT_EQ(m_shell.openedTexts(), QStringList{"http://example.com/"});
     EXPECT_TRUE(archive->view()->url().isLocalFile());
-    archive->close();
+    // Escape closes the window, wherever the keyboard is.
+    EXPECT_TRUE(QTest::qWaitForWindowActive(archive));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : archive, Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !archive->isVisible(); }, 5000));
 
     // The tree's pop-up exports a group as an mbox file.
     const QString mbox = temporaryHome() + QStringLiteral("SimGroup1.mbox");
