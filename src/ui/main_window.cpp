@@ -25,6 +25,7 @@
 #include "ui/group_icon_model.h"
 #include "ui/group_order_dialog.h"
 #include "ui/group_tree_actions.h"
+#include "ui/hint_tree_view.h"
 #include "ui/mailbox_export_dialog.h"
 #include "ui/maker_links.h"
 #include "ui/picture_viewer.h"
@@ -123,8 +124,9 @@ void MainWindow::buildTree()
 {
     m_iconModel = new GroupIconModel(this);
     m_iconModel->setSourceModel(&m_parts.tree);
-    m_treeView = new QTreeView(this);
+    m_treeView = new HintTreeView(this);
     m_treeView->setObjectName(QStringLiteral("elTreeMainList"));
+    m_treeView->setEmptyHint(QStringLiteral("Log in to list your groups, or add a group by name."));
     m_treeView->setModel(m_iconModel);
     m_treeView->setHeaderHidden(true);
     m_treeView->setRootIsDecorated(true);
