@@ -118,6 +118,15 @@ inline void expectOneProgramNamePerTitle(const char *when)
     EXPECT_GT(windows, 0) << when;
 }
 
+// A window centred over another, as Qt places a dialog: moved up and left by the
+// frame it expects a window manager to add (10 and 40 pixels at most).
+inline void expectCentredOver(const QRect &shown, const QRect &owner, const char *what)
+{
+    const QPoint off = owner.center() - shown.center();
+    EXPECT_TRUE(off.x() >= 0 && off.x() <= 10 && off.y() >= 0 && off.y() <= 40 && owner.contains(shown))
+        << what << " at " << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+}
+
 inline QStringList rowTexts(const QTreeWidget *list, int column)
 {
     QStringList texts;
@@ -222,11 +231,14 @@ protected:
     }
 
     // Closes the main window and answers the question; the text of the question.
+    // The question stands over the main window and is no larger than its text needs.
     static QString closeProgram(MainWindow *main)
     {
         QString question;
         whenModal(titled(QStringLiteral("Warning")), [&](QWidget *box) {
             question = child<QLabel>(box, "lblMessage")->text();
+            expectCentredOver(box->frameGeometry(), main->frameGeometry(), "close question");
+            EXPECT_LT(box->height(), 200) << "close question";
             child<QPushButton>(box, "btOkLeft")->click();
         }, "close question");
         main->close();

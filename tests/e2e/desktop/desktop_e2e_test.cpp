@@ -33,14 +33,9 @@ TEST_F(DesktopE2eTest, LoginTickTwoGroupsDownloadWatchTheRowsAndClose)
     EXPECT_TRUE(main->isVisible());
     EXPECT_EQ(main->windowTitle(), "Brindle 4.3");
     expectOneProgramNamePerTitle("main window");
-    // The start-up windows stood over the main window's place, in the middle of the
-    // screen (Qt moves a dialog up and left by the frame it expects a window manager
-    // to add, at most 10 and 40 pixels).
-    for (const QRect &shown : {start.aboutFrame, start.messageFrame}) {
-        const QPoint off = main->frameGeometry().center() - shown.center();
-        EXPECT_TRUE(off.x() >= 0 && off.x() <= 10 && off.y() >= 0 && off.y() <= 40 && main->frameGeometry().contains(shown))
-            << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
-    }
+    // The start-up windows stood over the main window's place, in the middle of the screen.
+    expectCentredOver(start.aboutFrame, main->frameGeometry(), "About window");
+    expectCentredOver(start.messageFrame, main->frameGeometry(), "support message");
     EXPECT_EQ(start.messageTitle, "Brindle");
     EXPECT_EQ(main->statusPanel(0), "Not logged in.");
     EXPECT_TRUE(m_shell.opened.isEmpty()) << "no help and no update check for a returning user";
