@@ -47,11 +47,6 @@ ProcessRun runAndWait(const QString &program, const QStringList &arguments, std:
 // Async-signal-safe: it also serves in a child between fork and exec.
 void closeDescriptorsOnExec();
 
-// Marks every descriptor of this process above standard error close-on-exec, so
-// programs that a library starts (the desktop's openers) inherit none of them.
-// Async-signal-safe: it also serves in a child between fork and exec.
-void closeDescriptorsOnExec();
-
 // Process ids of the current user's running processes whose executable file is
 // called executableName (file name only, e.g. "glimmer"); this process excluded.
 QList<qint64> findProcessesByName(const QString &executableName);
