@@ -68,7 +68,8 @@ void PictureView::paintEvent(QPaintEvent *)
     // The type's icon above the middle, the name and type below it.
     QRect iconRect(0, 0, kIconSize, kIconSize);
     iconRect.moveCenter(rect().center() - QPoint(0, kIconSize / 2));
-    typeIcon(m_picture, style()).paint(&painter, iconRect);
+    if (!m_picture.path.isEmpty())
+        typeIcon(m_picture, style()).paint(&painter, iconRect);
     painter.setPen(palette().color(QPalette::BrightText));
     const QRect textRect(12, iconRect.bottom() + 12, width() - 24, height() - iconRect.bottom() - 24);
     painter.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, message());
