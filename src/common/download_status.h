@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 
 namespace brindle {
@@ -23,6 +24,7 @@ enum class DownloadStatus : std::uint8_t {
     WithoutDups = 12,
     WrongPassword = 13,
 };
+inline constexpr std::size_t kDownloadStatusCount = std::size_t(DownloadStatus::WrongPassword) + 1;
 
 // Display text of a status value; values outside 0..13 give an empty text.
 QString statusText(int status);

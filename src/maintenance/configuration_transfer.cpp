@@ -8,13 +8,13 @@
 #include "platform/files/file_system_kind.h"
 #include "platform/files/safe_path.h"
 #include "platform/registry/registry.h"
+#include "platform/tasks/background_task.h"
 #include "settings/store/settings_store.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPromise>
-#include <QThread>
 
 #include <cerrno>
 #include <cstring>
@@ -193,29 +193,20 @@ bool ConfigurationTransfer::importRegistry(ConfigurationTransferReport &report) 
 
 QFuture<ConfigurationTransferReport> startConfigurationTransfer(const ConfigurationTransfer &transfer)
 {
-    auto promise = std::make_shared<QPromise<ConfigurationTransferReport>>();
-    QFuture<ConfigurationTransferReport> future = promise->future();
-    promise->start();
-    QThread *thread = QThread::create([promise, transfer] {
-        int step = 0;
-        ConfigurationTransferReport report;
-        report.direction = transfer.direction();
-        try {
-            report = transfer.run([&](const QString &text) { promise->setProgressValueAndText(++step, text); },
-                                  [&] { return promise->isCanceled(); });
-        } catch (const std::exception &e) {
-            report.registryError = QString::fromLocal8Bit(e.what());
-            log(transferTexts(transfer.direction()).threadProblem + QStringLiteral(": ") + report.registryError);
-        } catch (...) {
-            report.registryError = QStringLiteral("an unknown failure");
-            log(transferTexts(transfer.direction()).threadProblem + QStringLiteral(": ") + report.registryError);
-        }
-        promise->addResult(report);
-        promise->finish();
-    });
-    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    thread->start();
-    return future;
+    using Report = ConfigurationTransferReport;
+    return startInBackground<Report>(
+        [transfer](QPromise<Report> &promise) {
+            int step = 0;
+            return transfer.run([&](const QString &text) { promise.setProgressValueAndText(++step, text); },
+                                [&] { return promise.isCanceled(); });
+        },
+        [direction = transfer.direction()](const QString &fault) {
+            log(transferTexts(direction).threadProblem + QStringLiteral(": ") + fault);
+            Report failed;
+            failed.direction = direction;
+            failed.registryError = fault;
+            return failed;
+        });
 }
 
 } // namespace brindle

@@ -194,33 +194,26 @@ void DownloadPool::itemEnded(PoolItem &item)
 
 void DownloadPool::threadDone(PoolItem &item)
 {
-    try {
-        const ItemResult &result = item.result();
-        const DownloadStatus status = result.status;
-        if (status == DownloadStatus::Completed || status == DownloadStatus::Ok) {
-            {
-                std::lock_guard lock(m_mutex);
-                m_doneList.append(item.entry().address);
-                if (!result.recordKey.isEmpty())
-                    m_recordKeys.append({result.recordSection.isEmpty() ? m_folder : result.recordSection,
-                                         result.recordKey, QString()});
-            }
-            m_success.fetch_add(1);
-        } else if (status != DownloadStatus::WithoutDups) {
+    const ItemResult &result = item.result();
+    const DownloadStatus status = result.status;
+    if (status == DownloadStatus::Completed || status == DownloadStatus::Ok) {
+        {
             std::lock_guard lock(m_mutex);
-            m_failures.append({result.subject.isEmpty() ? item.entry().address : result.subject,
-                               result.problem.isEmpty() ? statusText(status) : result.problem,
-                               result.archiveUnwritable});
+            m_doneList.append(item.entry().address);
+            if (!result.recordKey.isEmpty())
+                m_recordKeys.append({result.recordSection.isEmpty() ? m_folder : result.recordSection,
+                                     result.recordKey, QString()});
         }
-        m_lastStatus.store(status);
-        const auto index = std::size_t(status);
-        if (index < m_statusCounts.size())
-            m_statusCounts[index].fetch_add(1);
-        if (m_rules.logsItemThreads)
-            log(QStringLiteral("Completed  for Handle ") + QString::number(item.threadId()));
-    } catch (const std::exception &e) {
-        log(QStringLiteral("The end of %1 was not fully counted: %2").arg(item.entry().address, faultText(e)));
+        m_success.fetch_add(1);
+    } else if (status != DownloadStatus::WithoutDups) {
+        std::lock_guard lock(m_mutex);
+        m_failures.append({result.subject.isEmpty() ? item.entry().address : result.subject,
+                           result.problem.isEmpty() ? statusText(status) : result.problem, result.archiveUnwritable});
     }
+    m_lastStatus.store(status);
+    m_statusCounts[std::size_t(status)].fetch_add(1);
+    if (m_rules.logsItemThreads)
+        log(QStringLiteral("Completed  for Handle ") + QString::number(item.threadId()));
     m_done.fetch_add(1);
     m_running.fetch_sub(1);
     noteChange();

@@ -150,7 +150,7 @@ private:
     std::atomic<bool> m_finished{false};
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_paused{false};
-    std::array<std::atomic<int>, 14> m_statusCounts{};
+    std::array<std::atomic<int>, kDownloadStatusCount> m_statusCounts{};
 
     mutable std::mutex m_mutex; // guards the lists, the current address and the change count
     mutable std::condition_variable m_changed;

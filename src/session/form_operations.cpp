@@ -15,11 +15,6 @@ QString comparable(const QString &name)
     return trim(name).toUpper();
 }
 
-QString reason(const std::exception &e)
-{
-    return QString::fromLocal8Bit(e.what());
-}
-
 } // namespace
 
 FormOperations::FormOperations(PageRetrieval &retrieval)
@@ -43,24 +38,16 @@ bool FormOperations::changeFields(const QString &fieldName, Change change, const
     Browser &browser = m_retrieval.browser();
     const QString wanted = comparable(fieldName);
     bool found = false;
-    try {
-        if (browser.formCount() == 0)
-            return false;
-        for (const FormElement &e : browser.formElements()) {
-            if (comparable(e.name) != wanted)
-                continue;
-            found = true;
-            try {
-                if (change == Change::Value)
-                    browser.setElementValue(e.form, e.index, value);
-                else
-                    browser.setElementChecked(e.form, e.index, checked);
-            } catch (const std::exception &error) {
-                log(QStringLiteral("A form field could not be changed: ") + reason(error));
-            }
-        }
-    } catch (const std::exception &error) {
-        log(QStringLiteral("The page's forms could not be read: ") + reason(error));
+    if (browser.formCount() == 0)
+        return false;
+    for (const FormElement &e : browser.formElements()) {
+        if (comparable(e.name) != wanted)
+            continue;
+        found = true;
+        if (change == Change::Value)
+            browser.setElementValue(e.form, e.index, value);
+        else
+            browser.setElementChecked(e.form, e.index, checked);
     }
     return found;
 }
@@ -74,15 +61,11 @@ bool FormOperations::hasInputField(const QString &fieldName)
 {
     Browser &browser = m_retrieval.browser();
     const QString wanted = comparable(fieldName);
-    try {
-        if (browser.formCount() == 0)
-            return false;
-        for (const FormElement &e : browser.formElements()) {
-            if (e.tagName.compare(QLatin1String("INPUT"), Qt::CaseInsensitive) == 0 && comparable(e.name) == wanted)
-                return true;
-        }
-    } catch (const std::exception &error) {
-        log(QStringLiteral("The page's forms could not be read: ") + reason(error));
+    if (browser.formCount() == 0)
+        return false;
+    for (const FormElement &e : browser.formElements()) {
+        if (e.tagName.compare(QLatin1String("INPUT"), Qt::CaseInsensitive) == 0 && comparable(e.name) == wanted)
+            return true;
     }
     return false;
 }

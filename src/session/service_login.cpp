@@ -184,27 +184,19 @@ void ServiceLogin::logoutShort()
 void ServiceLogin::beginManualBrowsing()
 {
     Browser &browser = m_retrieval.browser();
-    try {
-        browser.setDownloadControl(DownloadControl::LoginMode);
-        browser.setLoadImages(true);
-        if (!trim(browser.locationUrl()).isEmpty())
-            browser.refreshDefault();
-    } catch (const std::exception &error) {
-        log(QStringLiteral("Manual browsing could not start: ") + QString::fromLocal8Bit(error.what()));
-    }
+    browser.setDownloadControl(DownloadControl::LoginMode);
+    browser.setLoadImages(true);
+    if (!trim(browser.locationUrl()).isEmpty())
+        browser.refreshDefault();
 }
 
 void ServiceLogin::endManualBrowsing()
 {
     Browser &browser = m_retrieval.browser();
-    try {
-        browser.setDownloadControl(DownloadControl::BrowseMode);
-        browser.setLoadImages(false);
-        browser.stop();
-        browser.refresh();
-    } catch (const std::exception &error) {
-        log(QStringLiteral("Manual browsing could not end: ") + QString::fromLocal8Bit(error.what()));
-    }
+    browser.setDownloadControl(DownloadControl::BrowseMode);
+    browser.setLoadImages(false);
+    browser.stop();
+    browser.refresh();
 }
 
 void ServiceLogin::fillLoginForm()

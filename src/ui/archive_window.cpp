@@ -9,7 +9,7 @@
 #include "common/text_utils.h"
 #include "platform/files/safe_path.h"
 #include "ui/archive_page.h"
-#include "ui/background_task.h"
+#include "platform/tasks/background_task.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -52,16 +52,12 @@ QWebEngineScript withoutPageSearch()
 
 IndexReport updateArchiveIndex(const QString &root)
 {
-    return runInBackground<IndexReport>([root] {
-        IndexReport report;
-        try {
-            report = ArchiveIndexer(root).update();
-        } catch (const std::exception &e) {
-            report.error = QString::fromLocal8Bit(e.what());
-            log(QStringLiteral("The archive's index could not be updated: ") + report.error);
-        }
-        return report;
-    });
+    return waitInBackground<IndexReport>([root] { return ArchiveIndexer(root).update(); },
+                                         [](const QString &fault) {
+                                             IndexReport failed;
+                                             failed.error = fault;
+                                             return failed;
+                                         });
 }
 
 ArchiveWindow::ArchiveWindow(const QString &root, Shell &shell, QWidget *parent)

@@ -20,7 +20,7 @@
 #include "archive/archive_indexer.h"
 #include "ui/about_window.h"
 #include "ui/archive_window.h"
-#include "ui/background_task.h"
+#include "platform/tasks/background_task.h"
 #include "ui/common_dialog.h"
 #include "ui/group_icon_model.h"
 #include "ui/group_order_dialog.h"
@@ -568,16 +568,12 @@ void MainWindow::exportGroupMailbox()
     const MailboxExport request = dialog.request();
     openBusy(QStringLiteral("Exporting..."), 0);
     setBusyStatus(QStringLiteral("Writing the messages of %1...").arg(group));
-    const ExportReport report = runInBackground<ExportReport>([request] {
-        try {
-            return exportMailbox(request);
-        } catch (const std::exception &e) {
-            ExportReport failed;
-            failed.error = QString::fromLocal8Bit(e.what());
-            log(QStringLiteral("Mailbox export failed: ") + failed.error);
-            return failed;
-        }
-    });
+    const ExportReport report = waitInBackground<ExportReport>([request] { return exportMailbox(request); },
+                                                               [](const QString &fault) {
+                                                                   ExportReport failed;
+                                                                   failed.error = fault;
+                                                                   return failed;
+                                                               });
     closeBusy();
     showMessageBox(this, exportReportText(group, report), report.ok ? MessageKind::Information : MessageKind::Error);
 }

@@ -45,16 +45,21 @@ const QString kDetailsMore = QStringLiteral("Details >>");
 constexpr int kStatusText = 2;
 constexpr int kDateTimeText = 5;
 
-// The row text a counter of the worker fills.
-int counterText(const QString &name)
+// The row text a counter of the worker fills; -1 for a counter no column shows.
+int counterText(RowCounterKind kind)
 {
-    static const QList<QPair<QString, int>> texts{
-        {QStringLiteral("Dirs Found"), 0}, {QStringLiteral("Files Found"), 1}, {QStringLiteral("Files D/L"), 3},
-        {QStringLiteral("First"), 0},      {QStringLiteral("Current"), 1},     {QStringLiteral("Saved"), 3},
-    };
-    for (const auto &[counter, text] : texts) {
-        if (counter == name)
-            return text;
+    switch (kind) {
+    case RowCounterKind::DirsFound:
+    case RowCounterKind::First:
+        return 0;
+    case RowCounterKind::FilesFound:
+    case RowCounterKind::Current:
+        return 1;
+    case RowCounterKind::FilesDownloaded:
+    case RowCounterKind::Saved:
+        return 3;
+    case RowCounterKind::Last:
+        break;
     }
     return -1;
 }
@@ -96,10 +101,10 @@ ProgressWindow::ProgressWindow(Parts parts, QWidget *owner)
     setObjectName(QStringLiteral("frmYahooProgressXX"));
     setWindowTitle(QStringLiteral("Progress..."));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    m_rowImages[0] = dot(QColor(0xb0, 0xb0, 0xb0)); // waiting
-    m_rowImages[1] = dot(QColor(0x3c, 0xa0, 0x3c)); // done
-    m_rowImages[2] = dot(QColor(0xd0, 0x3c, 0x32)); // stopped or failed
-    m_rowImages[3] = dot(QColor(0x2e, 0x6d, 0xb4)); // working
+    image(RowImage::Waiting) = dot(QColor(0xb0, 0xb0, 0xb0));
+    image(RowImage::Done) = dot(QColor(0x3c, 0xa0, 0x3c));
+    image(RowImage::Failed) = dot(QColor(0xd0, 0x3c, 0x32)); // stopped or failed
+    image(RowImage::Working) = dot(QColor(0x2e, 0x6d, 0xb4));
 
     m_statusPages = new QStackedWidget(this);
     m_statusPages->setObjectName(QStringLiteral("nbStatus"));
@@ -343,7 +348,7 @@ void ProgressWindow::addRows(Section section)
         }
         auto *row = new QTreeWidgetItem(m_page->list);
         row->setText(0, m_groups.at(i));
-        row->setIcon(0, m_rowImages[0]);
+        row->setIcon(0, image(RowImage::Waiting));
         for (int text = 0; text < texts.size(); ++text)
             setRowText(*m_page, row, text, texts.at(text));
     }
@@ -424,15 +429,15 @@ void ProgressWindow::groupRow(int groupIndex, DownloadStatus status, const RowCo
         return;
     setRowText(*m_page, row, kStatusText, statusText(status));
     for (const RowCounter &counter : counters) {
-        const int text = counterText(counter.name);
+        const int text = counterText(counter.kind);
         // A count the worker does not know yet (-1) leaves the column as it is.
         if (text >= 0 && counter.value >= 0)
             setRowText(*m_page, row, text, QString::number(counter.value));
     }
     if (m_section == Section::Messages)
         setRowText(*m_page, row, kDateTimeText, QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
-    if (const std::optional<int> image = rowImage(status))
-        row->setIcon(0, m_rowImages[*image]);
+    if (const std::optional<RowImage> shown = rowImage(status))
+        row->setIcon(0, image(*shown));
     m_page->list->scrollToItem(row);
 }
 
@@ -446,7 +451,7 @@ void ProgressWindow::itemFailed(int groupIndex, const QString &line)
         return;
     auto *failure = new QTreeWidgetItem(row, {line});
     failure->setFirstColumnSpanned(true);
-    failure->setIcon(0, m_rowImages[2]);
+    failure->setIcon(0, image(RowImage::Failed));
     failure->setToolTip(0, line);
     m_page->list->setRootIsDecorated(true);
     row->setExpanded(true);

@@ -5,6 +5,8 @@
 #include "engine/driver/section_worker.h"
 
 #include <QDialog>
+
+#include <array>
 #include <QIcon>
 #include <QList>
 #include <QStringList>
@@ -148,7 +150,8 @@ private:
     QPushButton *m_stopAll = nullptr;
     QPushButton *m_toTray = nullptr;
     QPushButton *m_preview = nullptr;
-    QIcon m_rowImages[4];
+    QIcon &image(RowImage which) { return m_rowImages[std::size_t(which)]; }
+    std::array<QIcon, kRowImageCount> m_rowImages;
     QSystemTrayIcon *m_tray = nullptr;
     QList<QIcon> m_trayFrames;
     int m_trayFrame = 0;

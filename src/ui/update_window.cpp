@@ -1,6 +1,7 @@
 #include "ui/update_window.h"
 
 #include "platform/shell/shell.h"
+#include "platform/tasks/background_task.h"
 #include "settings/options/download_options.h"
 #include "ui/named_widget.h"
 
@@ -12,7 +13,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <mutex>
 
@@ -123,7 +123,9 @@ void UpdateWindow::startCheck()
     const UpdateCheck check = m_check;
     std::shared_ptr<const DownloadOptions> options = m_options; // kept alive while the check runs
     std::shared_ptr<LogRelay> relay = m_relay;
-    m_watcher.setFuture(QtConcurrent::run([check, options, relay] { return check.run(*relay); }));
+    m_watcher.setFuture(startInBackground<UpdateCheckResult>(
+        [check, options, relay](QPromise<UpdateCheckResult> &) { return check.run(*relay); },
+        [](const QString &) { return UpdateCheckResult{}; }));
 }
 
 void UpdateWindow::addLogLine(const QString &line)

@@ -36,54 +36,41 @@ public:
     QStringList clicks;               // every click as "name|caption", in order
     std::function<void(const QString &address)> onFetch; // runs before each fetch (to change the service)
 
-    bool fetchPageSync(const QString &address, QStringList &lines) override
+    PageResult fetchPage(const QString &address) override
     {
         requests << address;
         if (onFetch)
             onFetch(address);
-        lines.clear();
-        error.clear();
         QString landed = address;
         for (int hops = 0; hops < 10 && redirects.contains(landed); ++hops)
             landed = redirects.value(landed);
         if (failures.contains(landed)) {
             location = landed;
-            error = failures.value(landed);
-            return false;
+            return PageResult::failed(failures.value(landed));
         }
-        if (!pages.contains(landed)) {
-            error = QStringLiteral("the browser stayed on %1 instead of loading %2").arg(location, address);
-            return false;
-        }
+        if (!pages.contains(landed))
+            return PageResult::failed(QStringLiteral("the browser stayed on %1 instead of loading %2").arg(location, address));
         location = landed;
-        lines = splitLines(pages.value(landed));
-        return true;
+        return PageResult::loaded(splitLines(pages.value(landed)));
     }
 
     // Like the browser, the document is read whether or not the click found its element.
-    bool clickSync(const QString &elementName, const QString &caption, QStringList &lines) override
+    PageResult click(const QString &elementName, const QString &caption) override
     {
         clicks << elementName + "|" + caption;
-        error.clear();
         const auto form = forms.constFind(location);
         const bool clicked = form != forms.constEnd() && sameText(form->element, trim(elementName));
         if (clicked)
             location = form->leadsTo;
-        if (failures.contains(location)) {
-            error = failures.value(location);
-            lines.clear();
-            return false;
-        }
-        lines = splitLines(pages.value(location));
+        if (failures.contains(location))
+            return PageResult::failed(failures.value(location));
+        QStringList lines = splitLines(pages.value(location));
         if (!clicked)
-            error = QStringLiteral("nothing to click: %1|%2").arg(elementName, caption);
-        return clicked;
+            return PageResult::failed(QStringLiteral("nothing to click: %1|%2").arg(elementName, caption), lines);
+        return PageResult::loaded(lines);
     }
 
     QString locationUrl() override { return location; }
-    QString lastError() const override { return error; }
-
-    QString error; // why the last fetch or click failed
 };
 
 } // namespace brindle::test

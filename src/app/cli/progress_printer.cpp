@@ -112,7 +112,7 @@ void ProgressPrinter::groupRow(int groupIndex, DownloadStatus status, const RowC
     // Counters not given keep their values, as the window's columns do.
     for (const RowCounter &counter : counters) {
         auto it = std::find_if(row.counters.begin(), row.counters.end(),
-                               [&](const RowCounter &c) { return c.name == counter.name; });
+                               [&](const RowCounter &c) { return c.kind == counter.kind; });
         if (it == row.counters.end())
             row.counters.append(counter);
         else
@@ -140,11 +140,11 @@ void ProgressPrinter::runEnded()
 
 void ProgressPrinter::printTable()
 {
-    QStringList names;
+    QList<RowCounterKind> kinds;
     for (const Row &row : m_rows) {
         for (const RowCounter &c : row.counters) {
-            if (!names.contains(c.name))
-                names.append(c.name);
+            if (!kinds.contains(c.kind))
+                kinds.append(c.kind);
         }
     }
     int groupWidth = 5;
@@ -152,17 +152,17 @@ void ProgressPrinter::printTable()
         groupWidth = std::max(groupWidth, int(row.group.size()));
 
     m_out << Qt::endl << QStringLiteral("Group").leftJustified(groupWidth + 2) << QStringLiteral("Status").leftJustified(16);
-    const auto width = [](const QString &name) { return std::max(9, int(name.size()) + 2); };
-    for (const QString &name : names)
-        m_out << name.rightJustified(width(name));
+    const auto width = [](RowCounterKind kind) { return std::max(9, int(counterCaption(kind).size()) + 2); };
+    for (const RowCounterKind kind : kinds)
+        m_out << counterCaption(kind).rightJustified(width(kind));
     m_out << Qt::endl;
     for (const Row &row : m_rows) {
         const QString status = row.reported ? statusText(row.status) : QStringLiteral("(not reached)");
         m_out << row.group.leftJustified(groupWidth + 2) << status.leftJustified(16);
-        for (const QString &name : names) {
+        for (const RowCounterKind kind : kinds) {
             auto it = std::find_if(row.counters.begin(), row.counters.end(),
-                                   [&](const RowCounter &c) { return c.name == name; });
-            m_out << (it == row.counters.end() ? QString() : QString::number(it->value)).rightJustified(width(name));
+                                   [&](const RowCounter &c) { return c.kind == kind; });
+            m_out << (it == row.counters.end() ? QString() : QString::number(it->value)).rightJustified(width(kind));
         }
         m_out << Qt::endl;
     }

@@ -1,6 +1,6 @@
 #include "app/cli/section_runs.h"
 
-#include "engine/messages/message_worker.h"
+#include "sections/messages/message_worker.h"
 #include "platform/htmltext/html_text.h"
 #include "sections/attachments/attachments_worker.h"
 #include "sections/files/files_worker.h"

@@ -1,7 +1,7 @@
 #include "app/desktop/desktop_run_workers.h"
 
 #include "common/pacing.h"
-#include "engine/messages/message_worker.h"
+#include "sections/messages/message_worker.h"
 #include "platform/htmltext/html_text.h"
 #include "sections/attachments/attachments_worker.h"
 #include "sections/files/files_worker.h"

@@ -2,25 +2,46 @@
 
 namespace brindle {
 
-std::optional<int> rowImage(DownloadStatus status)
+QString counterCaption(RowCounterKind kind)
+{
+    switch (kind) {
+    case RowCounterKind::First:
+        return QStringLiteral("First");
+    case RowCounterKind::Last:
+        return QStringLiteral("Last");
+    case RowCounterKind::Current:
+        return QStringLiteral("Current");
+    case RowCounterKind::Saved:
+        return QStringLiteral("Saved");
+    case RowCounterKind::DirsFound:
+        return QStringLiteral("Dirs Found");
+    case RowCounterKind::FilesFound:
+        return QStringLiteral("Files Found");
+    case RowCounterKind::FilesDownloaded:
+        return QStringLiteral("Files D/L");
+    }
+    return {};
+}
+
+std::optional<RowImage> rowImage(DownloadStatus status)
 {
     switch (status) {
     case DownloadStatus::Waiting:
-        return 0;
+        return RowImage::Waiting;
     case DownloadStatus::Starting:
     case DownloadStatus::Downloading:
-        return 3;
+        return RowImage::Working;
     case DownloadStatus::Completed:
     case DownloadStatus::Ok:
     case DownloadStatus::WithoutDups:
-        return 1;
+        return RowImage::Done;
     case DownloadStatus::Stopped:
     case DownloadStatus::Blocked:
     case DownloadStatus::NotAvailable:
     case DownloadStatus::Error:
     case DownloadStatus::NetworkError:
     case DownloadStatus::Skipped:
-        return 2;
+        return RowImage::Failed;
     case DownloadStatus::Timeout:
     case DownloadStatus::WrongPassword:
         break;

@@ -5,13 +5,30 @@
 #include <QList>
 #include <QString>
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 
 namespace brindle {
 
-// One counter of a group's row (the section's columns), e.g. {"Saved", 12}.
+// The counters a section shows in its groups' rows.
+enum class RowCounterKind : std::uint8_t {
+    First,           // messages: the first message of the walk
+    Last,            // messages: the last message of the walk
+    Current,         // messages: the message being fetched
+    Saved,           // messages: the files saved
+    DirsFound,       // files, attachments, photos: the folders or albums read
+    FilesFound,      // the files listed
+    FilesDownloaded, // the files stored
+};
+
+// The counter's caption, as columns and tables head it ("Dirs Found", "Files D/L").
+QString counterCaption(RowCounterKind kind);
+
+// One counter of a group's row, e.g. {RowCounterKind::Saved, 12}; a value of -1 says
+// the worker does not know it yet.
 struct RowCounter {
-    QString name;
+    RowCounterKind kind = RowCounterKind::Saved;
     qint64 value = 0;
 };
 using RowCounters = QList<RowCounter>;
@@ -39,7 +56,11 @@ public:
     virtual void runEnded() = 0;
 };
 
+// The image of a group's row.
+enum class RowImage : std::uint8_t { Waiting, Done, Failed, Working };
+inline constexpr std::size_t kRowImageCount = 4;
+
 // Image of a group row for a status; no value means the row keeps its image.
-std::optional<int> rowImage(DownloadStatus status);
+std::optional<RowImage> rowImage(DownloadStatus status);
 
 } // namespace brindle

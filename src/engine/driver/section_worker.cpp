@@ -41,15 +41,13 @@ SectionWorker::~SectionWorker()
 
 void SectionWorker::resume()
 {
-    if (m_setup.contextOnly || m_thread.joinable() || m_finished.load())
+    if (m_thread.joinable() || m_finished.load())
         return;
     m_thread = std::thread([this] { runHere(); });
 }
 
 void SectionWorker::runHere()
 {
-    if (m_setup.contextOnly)
-        return;
     execute();
     try {
         if (m_services.progress)
@@ -74,8 +72,8 @@ void SectionWorker::clearStopRequests()
 
 void SectionWorker::execute()
 {
-    if (m_setup.contextOnly)
-        return;
+    if (m_setup.options)
+        m_options.emplace(*m_setup.options);
     try {
         runGroups();
         endRun();
@@ -138,20 +136,20 @@ void SectionWorker::endRun()
 
 bool SectionWorker::prepareLogin()
 {
-    const DownloadOptions *options = m_setup.options;
-    if (!options || !options->lastLoginAutomated)
+    const DownloadOptions *run = options();
+    if (!run || !run->lastLoginAutomated)
         return true;
-    if (options->clearCacheBeforeDownload && m_services.session.clearCache)
+    if (run->clearCacheBeforeDownload && m_services.session.clearCache)
         inMainThread(m_services.session.clearCache);
-    if (options->reloginBeforeDownload && !relogin())
+    if (run->reloginBeforeDownload && !relogin())
         return false;
     return true;
 }
 
 bool SectionWorker::relogin()
 {
-    const DownloadOptions *options = m_setup.options;
-    if (!options || !options->lastLoginAutomated || !options->reloginBeforeDownload)
+    const DownloadOptions *run = options();
+    if (!run || !run->lastLoginAutomated || !run->reloginBeforeDownload)
         return true;
     if (!m_services.session.relogin)
         return true;
@@ -162,8 +160,8 @@ bool SectionWorker::relogin()
 
 bool SectionWorker::renewSession()
 {
-    const DownloadOptions *options = m_setup.options;
-    if (!options || !options->lastLoginAutomated || !m_services.session.relogin) {
+    const DownloadOptions *run = options();
+    if (!run || !run->lastLoginAutomated || !m_services.session.relogin) {
         log(QStringLiteral("No automatic login to sign in with again"));
         return false;
     }
@@ -210,14 +208,14 @@ void SectionWorker::removeInterruptedWrites(const SafePath &groupFolder)
         log(problem);
 }
 
-bool SectionWorker::fetchPageSync(const QString &address, QStringList &lines)
+PageResult SectionWorker::fetchPage(const QString &address)
 {
-    return m_services.pages->fetchPageSync(address, lines);
+    return m_services.pages->fetchPage(address);
 }
 
-bool SectionWorker::clickSync(const QString &elementName, const QString &caption, QStringList &lines)
+PageResult SectionWorker::click(const QString &elementName, const QString &caption)
 {
-    return m_services.pages->clickSync(elementName, caption, lines);
+    return m_services.pages->click(elementName, caption);
 }
 
 QString SectionWorker::locationUrl()
@@ -225,25 +223,19 @@ QString SectionWorker::locationUrl()
     return m_services.pages->locationUrl();
 }
 
-QString SectionWorker::lastError() const
-{
-    return m_services.pages->lastError();
-}
-
 bool SectionWorker::passGroupHome(const QString &homeUrl)
 {
-    QStringList lines;
-    fetchPageSync(homeUrl, lines);
+    fetchPage(homeUrl);
     if (!containsText(locationUrl(), QStringLiteral("adultconf")))
         return true;
-    return clickSync(QStringLiteral("accept"), QString(), lines);
+    return click(QStringLiteral("accept"), QString()).ok;
 }
 
 void SectionWorker::advancedDelay(qint64 downloaded, int threshold, const QString &counterText, int itemPosition,
                                   const std::function<void()> &onPause, const std::function<void()> &onResume)
 {
-    const DownloadOptions *options = m_setup.options;
-    if (!options || !options->enableAdvancedDelay)
+    const DownloadOptions *run = options();
+    if (!run || !run->enableAdvancedDelay)
         return;
     log(QStringLiteral("m_AdvDelayHitCount = ") + QString::number(m_advancedDelayHits) + counterText
         + QString::number(downloaded));
@@ -253,7 +245,7 @@ void SectionWorker::advancedDelay(qint64 downloaded, int threshold, const QStrin
     if (onPause)
         onPause();
     ++m_advancedDelayHits;
-    const int minutes = options->advancedDelayMinutes;
+    const int minutes = run->advancedDelayMinutes;
     const QDateTime start = QDateTime::currentDateTime();
     const QString resumeAt = start.addSecs(qint64(minutes) * 60).toString(QStringLiteral("hh:mm:ss"));
     itemText(QStringLiteral("Waiting %1 mins for Advanced delay - Download starts at : ").arg(minutes) + resumeAt,
@@ -271,7 +263,7 @@ void SectionWorker::advancedDelay(qint64 downloaded, int threshold, const QStrin
 
 SectionWorker::PoolStop SectionWorker::watchPool(DownloadPool &pool, const PoolWatch &watch)
 {
-    const int threshold = m_setup.options ? m_setup.options->advancedDelayFileCount : 0;
+    const int threshold = options() ? options()->advancedDelayFileCount : 0;
     for (;;) {
         pauseForPool(pool, m_services.pacing.poolPoll);
         reportPoolFailures(pool);
@@ -310,16 +302,11 @@ int SectionWorker::runSingleFilePool(DownloadPool &pool, int groupIndex, const P
             playErrorSound();
         failuresHeard = failures;
     };
-    try {
-        pool.resume();
-        // The request itself is taken by the walk once the pool has wound down.
-        if (watchPool(pool, watch) == PoolStop::All)
-            groupRow(groupIndex, DownloadStatus::Skipped);
-        soundFailures();
-    } catch (const std::exception &e) {
-        log(QStringLiteral("Error in Photo DL manager"));
-        log(QString::fromLocal8Bit(e.what()));
-    }
+    pool.resume();
+    // The request itself is taken by the walk once the pool has wound down.
+    if (watchPool(pool, watch) == PoolStop::All)
+        groupRow(groupIndex, DownloadStatus::Skipped);
+    soundFailures();
     windDownPool(pool, m_services.pacing.poolRunningCheck);
     soundFailures();
     return pool.successCount();
@@ -335,19 +322,19 @@ void SectionWorker::pauseForPool(const DownloadPool &pool, Pacing::ms check) con
 
 void SectionWorker::playSuccessSound()
 {
-    if (m_setup.options)
-        playSound(m_setup.options->successWaveFile);
+    if (options())
+        playSound(options()->successWaveFile);
 }
 
 void SectionWorker::playErrorSound()
 {
-    if (m_setup.options)
-        playSound(m_setup.options->errorWaveFile);
+    if (options())
+        playSound(options()->errorWaveFile);
 }
 
 void SectionWorker::playSound(const QString &file)
 {
-    if (!m_services.sound || !m_setup.options->enableSoundEvents)
+    if (!m_services.sound || !options()->enableSoundEvents)
         return;
     SoundPlayer *sound = m_services.sound;
     SoundOutcome outcome = SoundOutcome::Missing;

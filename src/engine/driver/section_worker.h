@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <thread>
 
 namespace brindle {
@@ -33,15 +34,16 @@ public:
         QString userName;
         QString password;
         QStringList groups;                       // in download order
-        DownloadOptions *options = nullptr; // not owned; outlives the worker
+        // Not owned. The run works on a copy taken as it starts, so a change made
+        // meanwhile (an options dialog, the next run's setup) never reaches its threads.
+        const DownloadOptions *options = nullptr;
         bool debug = false;                       // page dumps of the site models
-        bool contextOnly = false;                 // never started: only a page-fetch context
     };
     // What the worker reaches the main thread, the browser and the system through.
     struct Services {
         PageAccess *pages = nullptr;         // the browser side; required
         Dispatcher *dispatcher = nullptr;    // runs a call in the main thread; required
-        ProgressEvents *progress = nullptr;  // may be null for a context-only worker
+        ProgressEvents *progress = nullptr;  // may be null: nobody watches
         SoundPlayer *sound = nullptr;        // may be null: no sounds
         SessionHooks session;
         Pacing pacing = currentPacing();
@@ -54,7 +56,7 @@ public:
     SectionWorker &operator=(const SectionWorker &) = delete;
 
     // Starts the run in a thread of its own; runEnded follows in the main thread when
-    // it is over. Does nothing for a context-only worker or when already started.
+    // it is over. Does nothing when already started.
     void resume();
     // Runs the whole run, run-end handler included, in the calling thread.
     void runHere();
@@ -72,10 +74,9 @@ public:
     bool stopAllRequested() const { return m_stopAll.load(); }
 
     // Page access of the site models: handed to the browser side.
-    bool fetchPageSync(const QString &address, QStringList &lines) override;
-    bool clickSync(const QString &elementName, const QString &caption, QStringList &lines) override;
+    PageResult fetchPage(const QString &address) override;
+    PageResult click(const QString &elementName, const QString &caption) override;
     QString locationUrl() override;
-    QString lastError() const override;
 
     // Logs in again (in the main thread) when the last login was automatic and the
     // options ask for it; otherwise true.
@@ -84,7 +85,8 @@ public:
     const QString &userName() const { return m_setup.userName; }
     const QString &password() const { return m_setup.password; }
     const QStringList &groups() const { return m_setup.groups; }
-    DownloadOptions *options() const { return m_setup.options; }
+    // The run's own copy of the options (null when the setup gave none).
+    const DownloadOptions *options() const { return m_options ? &*m_options : nullptr; }
     bool debug() const { return m_setup.debug; }
     const Pacing &pacing() const { return m_services.pacing; }
 
@@ -192,6 +194,7 @@ private:
     bool renewSession();
 
     Setup m_setup;
+    std::optional<const DownloadOptions> m_options;
     Services m_services;
     std::atomic<bool> m_stopCurrent{false};
     std::atomic<bool> m_stopAll{false};

@@ -34,7 +34,8 @@ enum class DownloadControl { LoginMode, BrowseMode };
 
 // The embedded web browser the program reads the service's pages with. It lives in
 // the main thread and is used only there. Core code sees only this interface, so
-// tests can drive it with a fake.
+// tests can drive it with a fake. No call throws: what fails shows in the page's
+// state (lastLoad(), an empty document, a false result).
 class Browser : public QObject {
     Q_OBJECT
 public:

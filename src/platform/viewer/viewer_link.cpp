@@ -1,7 +1,6 @@
 #include "platform/viewer/viewer_link.h"
 
 #include "common/app_folders.h"
-#include "common/exception_text.h"
 #include "common/log.h"
 #include "common/pacing.h"
 #include "platform/processes/processes.h"
@@ -146,19 +145,14 @@ void ViewerLink::startViewer(bool minimised)
 
 void ViewerLink::sendToViewer(const QString &text)
 {
-    try {
-        auto socket = connect(m_serverName);
-        if (!socket) {
-            startViewer(true);
-            delay()(currentPacing().viewerStartWait);
-            socket = connect(m_serverName);
-        }
-        if (socket)
-            deliver(*socket, viewerMessage(text));
-    } catch (...) {
-        // The viewer is an aid; it never disturbs a download.
-        log(QStringLiteral("Could not show the picture in the viewer: ") + exceptionText(std::current_exception()));
+    auto socket = connect(m_serverName);
+    if (!socket) {
+        startViewer(true);
+        delay()(currentPacing().viewerStartWait);
+        socket = connect(m_serverName);
     }
+    if (socket)
+        deliver(*socket, viewerMessage(text));
 }
 
 ViewerLink &programViewer()

@@ -46,7 +46,7 @@ void AttachmentList::clear()
     ids.clear();
 }
 
-AttachmentsSite::AttachmentsSite(PageAccess *worker, bool debug, DownloadOptions *options, const QString &password,
+AttachmentsSite::AttachmentsSite(PageAccess *worker, bool debug, const DownloadOptions *options, const QString &password,
                                  const QString &userName, const QString &groupName)
     : GroupSite(worker, debug, options, password, userName, groupName)
 {

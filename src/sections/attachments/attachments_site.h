@@ -31,7 +31,7 @@ struct FolderList {
 // that shows the stored file. One per group.
 class AttachmentsSite : public GroupSite {
 public:
-    AttachmentsSite(PageAccess *worker, bool debug, DownloadOptions *options, const QString &password,
+    AttachmentsSite(PageAccess *worker, bool debug, const DownloadOptions *options, const QString &password,
                     const QString &userName, const QString &groupName);
 
     // The message range, then the start page; the regional prefix afterwards from the

@@ -31,9 +31,9 @@ void AttachmentsWorker::resetGroupCounters()
 RowCounters AttachmentsWorker::groupCounters() const
 {
     return {
-        {QStringLiteral("Dirs Found"), m_group.visitedDirs.size()},
-        {QStringLiteral("Files Found"), m_group.filesListed},
-        {QStringLiteral("Files D/L"), m_group.filesDownloaded},
+        {RowCounterKind::DirsFound, m_group.visitedDirs.size()},
+        {RowCounterKind::FilesFound, m_group.filesListed},
+        {RowCounterKind::FilesDownloaded, m_group.filesDownloaded},
     };
 }
 

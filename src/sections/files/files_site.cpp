@@ -9,7 +9,7 @@
 
 namespace brindle {
 
-FilesSite::FilesSite(PageAccess *worker, bool debug, DownloadOptions *options, const QString &password,
+FilesSite::FilesSite(PageAccess *worker, bool debug, const DownloadOptions *options, const QString &password,
                      const QString &userName, const QString &groupName)
     : GroupSite(worker, debug, options, password, userName, groupName)
 {

@@ -15,7 +15,7 @@ namespace brindle {
 // once per group however many folder pages show it.
 class FilesSite : public GroupSite {
 public:
-    FilesSite(PageAccess *worker, bool debug, DownloadOptions *options, const QString &password,
+    FilesSite(PageAccess *worker, bool debug, const DownloadOptions *options, const QString &password,
               const QString &userName, const QString &groupName);
 
     // Reads a folder page ("/" or "/A/B/") into its new subfolder links and its new file

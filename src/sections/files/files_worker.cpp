@@ -26,9 +26,9 @@ void FilesWorker::resetGroupCounters()
 RowCounters FilesWorker::groupCounters() const
 {
     return {
-        {QStringLiteral("Dirs Found"), m_group.foldersWalked},
-        {QStringLiteral("Files Found"), m_group.filesListed},
-        {QStringLiteral("Files D/L"), m_group.filesDownloaded},
+        {RowCounterKind::DirsFound, m_group.foldersWalked},
+        {RowCounterKind::FilesFound, m_group.filesListed},
+        {RowCounterKind::FilesDownloaded, m_group.filesDownloaded},
     };
 }
 
@@ -120,20 +120,13 @@ DownloadStatus FilesWorker::downloadFiles(FilesSite &site, const QString &folder
     const QString shown = urlDecode(folder);
     const FilesPoolKind kind(site, folder, m_transfer, m_record, *options(), m_viewer);
     DownloadPool pool(kind, entries, folder, filesPoolRules(*options(), pacing()), dispatcher(), m_record);
-    DownloadStatus status = DownloadStatus::Completed;
-    try {
-        pool.resume();
-        itemReset();
-        itemRange(0, int(files.size()));
-        const qint64 before = m_filesBeforeCurrentGroup + m_group.filesDownloaded;
-        watchPool(pool, {QStringLiteral("Downloading File %1 of %2 From - %3"), shown,
-                         QStringLiteral(" , (m_TotalFilesDownloadedUntilCurrent + fdlMan.GetSucessFilesCount()) = "),
-                         before});
-        status = pool.lastStatus();
-    } catch (const std::exception &e) {
-        log(QStringLiteral("Error in File Man Thread."));
-        log(QString::fromLocal8Bit(e.what()));
-    }
+    pool.resume();
+    itemReset();
+    itemRange(0, int(files.size()));
+    const qint64 before = m_filesBeforeCurrentGroup + m_group.filesDownloaded;
+    watchPool(pool, {QStringLiteral("Downloading File %1 of %2 From - %3"), shown,
+                     QStringLiteral(" , (m_TotalFilesDownloadedUntilCurrent + fdlMan.GetSucessFilesCount()) = "), before});
+    const DownloadStatus status = pool.lastStatus();
     windDownPool(pool, pacing().poolPoll, pacing().poolPoll);
     m_group.filesDownloaded += pool.successCount();
     log(QStringLiteral("Total Files are : ") + QString::number(m_group.filesDownloaded));

@@ -24,7 +24,7 @@ QString photoSiteKindName(PhotoSiteKind kind)
 }
 
 std::unique_ptr<PhotoSite> PhotoSite::create(PhotoSiteKind kind, PageAccess *worker, bool debug,
-                                             DownloadOptions *options, const QString &password,
+                                             const DownloadOptions *options, const QString &password,
                                              const QString &userName, const QString &groupName)
 {
     switch (kind) {

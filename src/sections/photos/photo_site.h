@@ -40,7 +40,7 @@ public:
 
     // The model of a kind for a group (see GroupSite's constructor).
     static std::unique_ptr<PhotoSite> create(PhotoSiteKind kind, PageAccess *worker, bool debug,
-                                             DownloadOptions *options, const QString &password,
+                                             const DownloadOptions *options, const QString &password,
                                              const QString &userName, const QString &groupName);
 
 protected:

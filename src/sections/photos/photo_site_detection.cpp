@@ -23,16 +23,15 @@ PhotoSiteKind photoSiteOfLocation(const QString &location, const QString &photoA
 PhotoSiteKind detectPhotoSite(PageAccess &pages, const DirectRequest &direct, const QString &photoAddress,
                               const QString &groupAddress)
 {
-    QStringList lines;
-    if (!pages.fetchPageSync(photoAddress, lines))
+    if (!pages.fetchPage(photoAddress).ok)
         return PhotoSiteKind::Current;
     const DirectAnswer answer = direct(photoAddress, groupAddress);
     if (!answer.ok || answer.body.isEmpty())
         return PhotoSiteKind::Current;
     QString location = pages.locationUrl();
     if (containsText(location, QStringLiteral("adultconf"))) {
-        pages.clickSync(QStringLiteral("accept"), QString(), lines);
-        if (!pages.fetchPageSync(photoAddress, lines))
+        pages.click(QStringLiteral("accept"), QString());
+        if (!pages.fetchPage(photoAddress).ok)
             return PhotoSiteKind::Current;
         location = pages.locationUrl();
     }

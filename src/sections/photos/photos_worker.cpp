@@ -42,9 +42,9 @@ void PhotosWorker::resetGroupCounters()
 RowCounters PhotosWorker::groupCounters() const
 {
     return {
-        {QStringLiteral("Dirs Found"), m_group.visitedDirs.size()},
-        {QStringLiteral("Files Found"), m_group.queued},
-        {QStringLiteral("Files D/L"), m_group.downloaded},
+        {RowCounterKind::DirsFound, m_group.visitedDirs.size()},
+        {RowCounterKind::FilesFound, m_group.queued},
+        {RowCounterKind::FilesDownloaded, m_group.downloaded},
     };
 }
 

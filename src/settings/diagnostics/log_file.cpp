@@ -83,16 +83,10 @@ void LogFile::write(const QString &text) const
 {
     if (!enabled())
         return;
-    try {
-        // The time is taken under the lock as well: local time conversion is not
-        // safe in several threads at once, and lines stay in time order.
-        std::lock_guard<std::mutex> lock(logMutex());
-        append(entryLine(text).toUtf8());
-    } catch (const std::exception &e) {
-        // The log never disturbs the program; the terminal hears of it once.
-        static std::once_flag told;
-        std::call_once(told, [&e] { qWarning("brindle: the log could not be written: %s", e.what()); });
-    }
+    // The time is taken under the lock as well: local time conversion is not safe in
+    // several threads at once, and lines stay in time order.
+    std::lock_guard<std::mutex> lock(logMutex());
+    append(entryLine(text).toUtf8());
 }
 
 // Called with logMutex() held.

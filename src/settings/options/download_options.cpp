@@ -9,16 +9,15 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <type_traits>
+#include <utility>
+#include <variant>
 
 namespace brindle {
 
 namespace {
 
 const QString kDownload = QStringLiteral("Download");
-const QString kIncludeExtensions = QStringLiteral("IncludeExtensions");
-const QString kExcludeExtensions = QStringLiteral("ExcludeExtensions");
-const QString kIgnoreEmbbededSites = QStringLiteral("IgnoreEmbbededSites");
-const QString kAutoClickButtons = QStringLiteral("AutoClickButtons");
 
 QStringList tickedEntries(const QStringList &extensions)
 {
@@ -91,44 +90,6 @@ void readList(const IniFile &ini, const QString &section, QStringList &list)
     list = upperCase(list);
 }
 
-void read(const IniFile &ini, const QString &key, bool &field)
-{
-    field = ini.readBool(kDownload, key, field);
-}
-
-void read(const IniFile &ini, const QString &key, int &field)
-{
-    field = ini.readInteger(kDownload, key, field);
-}
-
-void read(const IniFile &ini, const QString &key, QString &field)
-{
-    field = ini.readString(kDownload, key, field);
-}
-
-void writeField(IniFile &ini, const QString &key, bool value)
-{
-    ini.writeBool(kDownload, key, value);
-}
-
-void writeField(IniFile &ini, const QString &key, int value)
-{
-    ini.writeInteger(kDownload, key, value);
-}
-
-void writeField(IniFile &ini, const QString &key, const QString &value)
-{
-    ini.writeString(kDownload, key, value);
-}
-
-// The login form strings keep their built-in value unless a non-empty one is stored.
-void readNonEmpty(const IniFile &ini, const QString &key, QString &field)
-{
-    const QString stored = ini.readString(kDownload, key, QString());
-    if (!stored.isEmpty())
-        field = stored;
-}
-
 std::uint8_t fileNameFormatFromFile(int stored)
 {
     return (stored == 0 || stored == 2 || stored == 3 || stored == 4) ? static_cast<std::uint8_t>(stored) : 1;
@@ -137,6 +98,114 @@ std::uint8_t fileNameFormatFromFile(int stored)
 int fileNameFormatForFile(std::uint8_t value)
 {
     return (value >= 1 && value <= 4) ? value : 0;
+}
+
+// How a stored value is taken.
+enum class Reading {
+    AsStored,
+    NonEmpty, // a login form string keeps its built-in value unless a non-empty one is stored
+};
+
+// One key of the file's [Download] section and the option it holds. The option's
+// default is its member's initial value; its limits are applied by applyLimits().
+struct OptionKey {
+    const char *name;
+    std::variant<bool DownloadOptions::*, int DownloadOptions::*, QString DownloadOptions::*,
+                 std::uint8_t DownloadOptions::*> member; // the last: the file name format
+    Reading reading = Reading::AsStored;
+};
+
+// Every key, in the order the file holds them; the four lists below are sections
+// of their own.
+const OptionKey kOptionKeys[] = {
+    {"strSaveDir", &DownloadOptions::saveDir},
+    {"boolDebugDownloads", &DownloadOptions::debugDownloads},
+    {"boolAllowOverwrite", &DownloadOptions::allowOverwrite},
+    {"boolUseMessageDateFormat", &DownloadOptions::useMessageDateFormat},
+    {"boolIgnoreDuplicated", &DownloadOptions::ignoreDuplicated},
+    {"m_boolIgnoreViewer", &DownloadOptions::ignoreViewer},
+    {"intThreadCount", &DownloadOptions::threadCount},
+    {"intTimeOut", &DownloadOptions::timeOut},
+    {"boolEnableDownloadDelay", &DownloadOptions::enableDownloadDelay},
+    {"intDownloadDelay", &DownloadOptions::downloadDelay},
+    {"boolGrabOtherGroups", &DownloadOptions::grabOtherGroups},
+    {"boolGrabOtherURLs", &DownloadOptions::grabOtherUrls},
+    {"fileNameFormatObj", &DownloadOptions::fileNameFormat},
+    {"boolDownloadAllFiles", &DownloadOptions::downloadAllFiles},
+    {"boolEnableAutoClick", &DownloadOptions::enableAutoClick},
+    {"strAutoLoginURL", &DownloadOptions::autoLoginUrl, Reading::NonEmpty},
+    {"strAutoLoginErrorURL", &DownloadOptions::autoLoginErrorUrl, Reading::NonEmpty},
+    {"strAutoLoginUserName", &DownloadOptions::autoLoginUserNameField, Reading::NonEmpty},
+    {"strAutoLoginPassword", &DownloadOptions::autoLoginPasswordField, Reading::NonEmpty},
+    {"strAutoLoginSavePassword", &DownloadOptions::autoLoginSavePasswordField, Reading::NonEmpty},
+    {"strAutoLoginSignInName", &DownloadOptions::autoLoginSignInName, Reading::NonEmpty},
+    {"strAutoLoginSignInText", &DownloadOptions::autoLoginSignInText, Reading::NonEmpty},
+    {"boolEnableSoundEvents", &DownloadOptions::enableSoundEvents},
+    {"strSucessWaveFile", &DownloadOptions::successWaveFile},
+    {"strErrorWaveFile", &DownloadOptions::errorWaveFile},
+    {"m_intLoginProcess", &DownloadOptions::loginProcess},
+    {"m_boolReloginBeforeDownload", &DownloadOptions::reloginBeforeDownload},
+    {"m_boolClearCacheBeforeDownload", &DownloadOptions::clearCacheBeforeDownload},
+    {"m_boolExtendedLoginCheck", &DownloadOptions::extendedLoginCheck},
+    {"m_boolEnableAppLogging", &DownloadOptions::enableAppLogging},
+    {"m_boolDownloadDetailMessage", &DownloadOptions::downloadDetailMessage},
+    {"m_boolDownloadDiffSizeDuplicates", &DownloadOptions::downloadDiffSizeDuplicates},
+    {"m_boolMinTrayAfterCompletion", &DownloadOptions::minTrayAfterCompletion},
+    {"m_boolLogoutAfterCompletion", &DownloadOptions::logoutAfterCompletion},
+    {"m_boolKillViewerAfterCompletion", &DownloadOptions::killViewerAfterCompletion},
+    {"m_boolEnableAdvDownloadDelay", &DownloadOptions::enableAdvancedDelay},
+    {"m_intAdvDownloadDelayInMins", &DownloadOptions::advancedDelayMinutes},
+    {"m_intAdvMessageCount", &DownloadOptions::advancedDelayMessageCount},
+    {"m_intAdvPhotoFilesCount", &DownloadOptions::advancedDelayFileCount},
+};
+
+// The lists, each a section of its own.
+const std::pair<const char *, QStringList DownloadOptions::*> kOptionLists[] = {
+    {"IncludeExtensions", &DownloadOptions::includeExtensions},
+    {"ExcludeExtensions", &DownloadOptions::excludeExtensions},
+    {"IgnoreEmbbededSites", &DownloadOptions::ignoreEmbeddedSites},
+    {"AutoClickButtons", &DownloadOptions::autoClickButtons},
+};
+
+void readKey(const IniFile &ini, const OptionKey &key, DownloadOptions &options)
+{
+    const QString name = QLatin1String(key.name);
+    std::visit(
+        [&](auto member) {
+            auto &field = options.*member;
+            using Field = std::decay_t<decltype(field)>;
+            if constexpr (std::is_same_v<Field, bool>) {
+                field = ini.readBool(kDownload, name, field);
+            } else if constexpr (std::is_same_v<Field, int>) {
+                field = ini.readInteger(kDownload, name, field);
+            } else if constexpr (std::is_same_v<Field, std::uint8_t>) {
+                field = fileNameFormatFromFile(ini.readInteger(kDownload, name, 4));
+            } else {
+                const QString stored = ini.readString(kDownload, name, key.reading == Reading::NonEmpty ? QString() : field);
+                if (key.reading == Reading::AsStored || !stored.isEmpty())
+                    field = stored;
+            }
+        },
+        key.member);
+}
+
+void writeKey(IniFile &ini, const OptionKey &key, const DownloadOptions &options)
+{
+    const QString name = QLatin1String(key.name);
+    std::visit(
+        [&](auto member) {
+            const auto &value = options.*member;
+            using Field = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<Field, bool>)
+                ini.writeBool(kDownload, name, value);
+            else if constexpr (std::is_same_v<Field, int>)
+                ini.writeInteger(kDownload, name, value);
+            else if constexpr (std::is_same_v<Field, std::uint8_t>)
+                ini.writeInteger(kDownload, name, fileNameFormatForFile(value));
+            else
+                ini.writeString(kDownload, name, value);
+        },
+        key.member);
 }
 
 // The extension of a name's last path part, without dots, in upper case.
@@ -222,62 +291,12 @@ bool DownloadOptions::load(const QString &path)
     if (ini.loaded() != IniFile::LoadResult::Read)
         return false;
 
-    read(ini, QStringLiteral("strSaveDir"), saveDir);
+    for (const OptionKey &key : kOptionKeys)
+        readKey(ini, key, *this);
     if (saveDir.isEmpty())
         saveDir = defaultSaveDir();
-    read(ini, QStringLiteral("boolDebugDownloads"), debugDownloads);
-    read(ini, QStringLiteral("boolAllowOverwrite"), allowOverwrite);
-    read(ini, QStringLiteral("boolUseMessageDateFormat"), useMessageDateFormat);
-    read(ini, QStringLiteral("boolIgnoreDuplicated"), ignoreDuplicated);
-    read(ini, QStringLiteral("m_boolIgnoreViewer"), ignoreViewer);
-
-    read(ini, QStringLiteral("intThreadCount"), threadCount);
-    read(ini, QStringLiteral("intTimeOut"), timeOut);
-    read(ini, QStringLiteral("boolEnableDownloadDelay"), enableDownloadDelay);
-    read(ini, QStringLiteral("intDownloadDelay"), downloadDelay);
-    read(ini, QStringLiteral("boolGrabOtherGroups"), grabOtherGroups);
-    read(ini, QStringLiteral("boolGrabOtherURLs"), grabOtherUrls);
-
-    fileNameFormat = fileNameFormatFromFile(ini.readInteger(kDownload, QStringLiteral("fileNameFormatObj"), 4));
-    read(ini, QStringLiteral("boolDownloadAllFiles"), downloadAllFiles);
-
-    readList(ini, kIncludeExtensions, includeExtensions);
-    readList(ini, kExcludeExtensions, excludeExtensions);
-    readList(ini, kIgnoreEmbbededSites, ignoreEmbeddedSites);
-    read(ini, QStringLiteral("boolEnableAutoClick"), enableAutoClick);
-    readList(ini, kAutoClickButtons, autoClickButtons);
-
-    readNonEmpty(ini, QStringLiteral("strAutoLoginURL"), autoLoginUrl);
-    readNonEmpty(ini, QStringLiteral("strAutoLoginErrorURL"), autoLoginErrorUrl);
-    readNonEmpty(ini, QStringLiteral("strAutoLoginUserName"), autoLoginUserNameField);
-    readNonEmpty(ini, QStringLiteral("strAutoLoginPassword"), autoLoginPasswordField);
-    readNonEmpty(ini, QStringLiteral("strAutoLoginSavePassword"), autoLoginSavePasswordField);
-    readNonEmpty(ini, QStringLiteral("strAutoLoginSignInName"), autoLoginSignInName);
-    readNonEmpty(ini, QStringLiteral("strAutoLoginSignInText"), autoLoginSignInText);
-
-    read(ini, QStringLiteral("boolEnableSoundEvents"), enableSoundEvents);
-    read(ini, QStringLiteral("strSucessWaveFile"), successWaveFile);
-    read(ini, QStringLiteral("strErrorWaveFile"), errorWaveFile);
-
-    read(ini, QStringLiteral("m_intLoginProcess"), loginProcess);
-    read(ini, QStringLiteral("m_boolReloginBeforeDownload"), reloginBeforeDownload);
-    if (reloginBeforeDownload)
-        read(ini, QStringLiteral("m_boolClearCacheBeforeDownload"), clearCacheBeforeDownload);
-    else
-        clearCacheBeforeDownload = false;
-
-    read(ini, QStringLiteral("m_boolExtendedLoginCheck"), extendedLoginCheck);
-    read(ini, QStringLiteral("m_boolEnableAppLogging"), enableAppLogging);
-    read(ini, QStringLiteral("m_boolDownloadDetailMessage"), downloadDetailMessage);
-    read(ini, QStringLiteral("m_boolDownloadDiffSizeDuplicates"), downloadDiffSizeDuplicates);
-    read(ini, QStringLiteral("m_boolMinTrayAfterCompletion"), minTrayAfterCompletion);
-    read(ini, QStringLiteral("m_boolLogoutAfterCompletion"), logoutAfterCompletion);
-    read(ini, QStringLiteral("m_boolEnableAdvDownloadDelay"), enableAdvancedDelay);
-    read(ini, QStringLiteral("m_boolKillViewerAfterCompletion"), killViewerAfterCompletion);
-
-    read(ini, QStringLiteral("m_intAdvDownloadDelayInMins"), advancedDelayMinutes);
-    read(ini, QStringLiteral("m_intAdvMessageCount"), advancedDelayMessageCount);
-    read(ini, QStringLiteral("m_intAdvPhotoFilesCount"), advancedDelayFileCount);
+    for (const auto &[section, list] : kOptionLists)
+        readList(ini, QLatin1String(section), this->*list);
 
     // Every clamp depends on its own field only, so clamping once here gives
     // what clamping after each read would.
@@ -293,50 +312,10 @@ bool DownloadOptions::save(const QString &path)
     applyLimits();
 
     IniFile ini(file);
-    const auto write = [&ini](const QString &key, const auto &value) { writeField(ini, key, value); };
-    write(QStringLiteral("strSaveDir"), saveDir);
-    write(QStringLiteral("boolDebugDownloads"), debugDownloads);
-    write(QStringLiteral("boolAllowOverwrite"), allowOverwrite);
-    write(QStringLiteral("boolUseMessageDateFormat"), useMessageDateFormat);
-    write(QStringLiteral("boolIgnoreDuplicated"), ignoreDuplicated);
-    write(QStringLiteral("m_boolIgnoreViewer"), ignoreViewer);
-    write(QStringLiteral("intThreadCount"), threadCount);
-    write(QStringLiteral("intTimeOut"), timeOut);
-    write(QStringLiteral("boolEnableDownloadDelay"), enableDownloadDelay);
-    write(QStringLiteral("intDownloadDelay"), downloadDelay);
-    write(QStringLiteral("boolGrabOtherGroups"), grabOtherGroups);
-    write(QStringLiteral("boolGrabOtherURLs"), grabOtherUrls);
-    write(QStringLiteral("fileNameFormatObj"), fileNameFormatForFile(fileNameFormat));
-    write(QStringLiteral("boolDownloadAllFiles"), downloadAllFiles);
-    ini.writeStringList(kIncludeExtensions, includeExtensions);
-    ini.writeStringList(kExcludeExtensions, excludeExtensions);
-    ini.writeStringList(kIgnoreEmbbededSites, ignoreEmbeddedSites);
-    write(QStringLiteral("boolEnableAutoClick"), enableAutoClick);
-    ini.writeStringList(kAutoClickButtons, autoClickButtons);
-    write(QStringLiteral("strAutoLoginURL"), autoLoginUrl);
-    write(QStringLiteral("strAutoLoginErrorURL"), autoLoginErrorUrl);
-    write(QStringLiteral("strAutoLoginUserName"), autoLoginUserNameField);
-    write(QStringLiteral("strAutoLoginPassword"), autoLoginPasswordField);
-    write(QStringLiteral("strAutoLoginSavePassword"), autoLoginSavePasswordField);
-    write(QStringLiteral("strAutoLoginSignInName"), autoLoginSignInName);
-    write(QStringLiteral("strAutoLoginSignInText"), autoLoginSignInText);
-    write(QStringLiteral("boolEnableSoundEvents"), enableSoundEvents);
-    write(QStringLiteral("strSucessWaveFile"), successWaveFile);
-    write(QStringLiteral("strErrorWaveFile"), errorWaveFile);
-    write(QStringLiteral("m_intLoginProcess"), loginProcess);
-    write(QStringLiteral("m_boolReloginBeforeDownload"), reloginBeforeDownload);
-    write(QStringLiteral("m_boolClearCacheBeforeDownload"), clearCacheBeforeDownload);
-    write(QStringLiteral("m_boolExtendedLoginCheck"), extendedLoginCheck);
-    write(QStringLiteral("m_boolEnableAppLogging"), enableAppLogging);
-    write(QStringLiteral("m_boolDownloadDetailMessage"), downloadDetailMessage);
-    write(QStringLiteral("m_boolDownloadDiffSizeDuplicates"), downloadDiffSizeDuplicates);
-    write(QStringLiteral("m_boolMinTrayAfterCompletion"), minTrayAfterCompletion);
-    write(QStringLiteral("m_boolLogoutAfterCompletion"), logoutAfterCompletion);
-    write(QStringLiteral("m_boolKillViewerAfterCompletion"), killViewerAfterCompletion);
-    write(QStringLiteral("m_boolEnableAdvDownloadDelay"), enableAdvancedDelay);
-    write(QStringLiteral("m_intAdvDownloadDelayInMins"), advancedDelayMinutes);
-    write(QStringLiteral("m_intAdvMessageCount"), advancedDelayMessageCount);
-    write(QStringLiteral("m_intAdvPhotoFilesCount"), advancedDelayFileCount);
+    for (const OptionKey &key : kOptionKeys)
+        writeKey(ini, key, *this);
+    for (const auto &[section, list] : kOptionLists)
+        ini.writeStringList(QLatin1String(section), this->*list);
     return ini.save();
 }
 

@@ -11,8 +11,10 @@
 namespace brindle {
 
 // The user settings every download reads, with their defaults, kept in
-// "Options.ini" of the data folder. The main window owns one instance for the
-// program's life; runs read it without locking while no dialog can change it.
+// "Options.ini" of the data folder; each key of the file is named once, in the key
+// table of download_options.cpp. The main window owns one instance for the program's
+// life; a run copies it as it starts (SectionWorker::options()) and never shares it
+// with its threads.
 //
 // Extension entries of includeExtensions and excludeExtensions are an upper-case
 // extension without the dot, prefixed with "C:" when ticked ("C:JPG").

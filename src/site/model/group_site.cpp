@@ -32,7 +32,7 @@ QString upper(const char *ascii)
 
 GroupSite::GroupSite() : m_host(QString::fromLatin1(hosts::GROUP_HOST)) {}
 
-GroupSite::GroupSite(PageAccess *worker, bool debug, DownloadOptions *options, const QString &password,
+GroupSite::GroupSite(PageAccess *worker, bool debug, const DownloadOptions *options, const QString &password,
                        const QString &userName, const QString &groupName)
     : noViewer(options && options->ignoreViewer),
       userName(userName),
@@ -115,11 +115,10 @@ QString GroupSite::phHostKey() const
 
 DownloadStatus GroupSite::fetchPage(const QString &address, QStringList &lines)
 {
-    if (!m_worker) {
-        lines.clear();
-        return DownloadStatus::Error;
-    }
-    return m_worker->fetchPageSync(address, lines) ? DownloadStatus::Ok : DownloadStatus::Error;
+    PageResult page = m_worker ? m_worker->fetchPage(address) : PageResult::failed(QStringLiteral("no browser"));
+    lines = std::move(page.lines);
+    m_lastFetchError = page.error;
+    return page.ok ? DownloadStatus::Ok : DownloadStatus::Error;
 }
 
 QString GroupSite::locationUrl() const
@@ -129,7 +128,7 @@ QString GroupSite::locationUrl() const
 
 QString GroupSite::lastFetchError() const
 {
-    return m_worker ? m_worker->lastError() : QString();
+    return m_lastFetchError;
 }
 
 void GroupSite::detectPrefix()
@@ -150,9 +149,14 @@ bool GroupSite::checkAdultPage(QStringList &lines)
     if (!containsText(locationUrl(), QStringLiteral("adultconf")))
         return true;
     dumpPage(pageText(lines), QStringLiteral("AdultPage.html"));
-    if (m_worker->clickSync(QStringLiteral("accept"), QString(), lines))
-        return true;
-    return m_worker->clickSync(QStringLiteral("accept"), QString(), lines);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        PageResult page = m_worker->click(QStringLiteral("accept"), QString());
+        lines = std::move(page.lines);
+        m_lastFetchError = page.error;
+        if (page.ok)
+            return true;
+    }
+    return false;
 }
 
 bool GroupSite::isRegional() const

@@ -27,7 +27,7 @@ public:
     // A bare model without worker and options, for the page readers alone.
     GroupSite();
     // worker serves every page fetch and click of the model; options are not owned.
-    GroupSite(PageAccess *worker, bool debug, DownloadOptions *options, const QString &password,
+    GroupSite(PageAccess *worker, bool debug, const DownloadOptions *options, const QString &password,
                const QString &userName, const QString &groupName);
     virtual ~GroupSite();
     GroupSite(const GroupSite &) = delete;
@@ -133,8 +133,9 @@ protected:
     QString m_host;               // the group host, lower case, without prefix
     int m_firstMessage = -1;
     int m_lastMessage = -1;
-    DownloadOptions *m_options = nullptr;
+    const DownloadOptions *m_options = nullptr;
     PageAccess *m_worker = nullptr;
+    QString m_lastFetchError;
 
 private:
     QString siteRoot() const;

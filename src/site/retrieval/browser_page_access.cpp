@@ -1,6 +1,5 @@
 #include "site/retrieval/browser_page_access.h"
 
-#include "common/exception_text.h"
 #include "common/log.h"
 #include "platform/dispatcher/dispatcher.h"
 #include "site/retrieval/page_retrieval.h"
@@ -14,11 +13,11 @@ BrowserPageAccess::BrowserPageAccess(PageRetrieval &retrieval, Dispatcher &dispa
 {
 }
 
-bool BrowserPageAccess::fetchPageSync(const QString &address, QStringList &lines)
+PageResult BrowserPageAccess::fetchPage(const QString &address)
 {
-    m_lastError.clear();
+    QStringList lines;
     QString problem;
-    const bool ran = runGuarded(QStringLiteral("loading ") + address, [&] {
+    m_dispatcher.runInMainThread([&] {
         problem = loadPage(address, lines);
         // The login form of a page outside the service never gets the password.
         if (!scopeProblem().isEmpty())
@@ -37,8 +36,8 @@ bool BrowserPageAccess::fetchPageSync(const QString &address, QStringList &lines
             log(problem);
             break;
         }
-    }, &lines);
-    return ran && succeeded(problem, lines);
+    });
+    return problem.isEmpty() ? PageResult::loaded(std::move(lines)) : PageResult::failed(problem);
 }
 
 // Main thread only. Loads the page; empty when it really loaded within the scope,
@@ -55,63 +54,45 @@ QString BrowserPageAccess::loadPage(const QString &address, QStringList &lines)
 
 // Like the browser, the page is read whether or not the click found its element;
 // a page that did not really load, or lies outside the scope, gives no lines.
-bool BrowserPageAccess::clickSync(const QString &elementName, const QString &caption, QStringList &lines)
+PageResult BrowserPageAccess::click(const QString &elementName, const QString &caption)
 {
-    m_lastError.clear();
+    QStringList lines;
     bool clicked = false;
     QString problem;
-    const bool ran = runGuarded(QStringLiteral("clicking ") + elementName + QLatin1Char('|') + caption, [&] {
+    m_dispatcher.runInMainThread([&] {
         clicked = m_retrieval.clickAndWait(elementName, caption, lines);
         problem = m_retrieval.lastError();
         if (problem.isEmpty())
             problem = scopeProblem();
         if (!problem.isEmpty())
             log(problem);
-    }, &lines);
-    if (!ran || !succeeded(problem, lines))
-        return false;
+    });
+    if (!problem.isEmpty())
+        return PageResult::failed(problem);
     if (!clicked) {
-        m_lastError = QStringLiteral("nothing to click: %1|%2").arg(elementName, caption);
-        log(m_lastError);
+        problem = QStringLiteral("nothing to click: %1|%2").arg(elementName, caption);
+        log(problem);
+        return PageResult::failed(problem, std::move(lines));
     }
-    return clicked;
+    return PageResult::loaded(std::move(lines));
 }
 
 QString BrowserPageAccess::locationUrl()
 {
     QString location;
-    runGuarded(QStringLiteral("reading the address"), [&] { location = m_retrieval.browser().locationUrl(); });
+    m_dispatcher.runInMainThread([&] { location = m_retrieval.browser().locationUrl(); });
     return location;
-}
-
-QString BrowserPageAccess::lastError() const
-{
-    return m_lastError;
 }
 
 void BrowserPageAccess::loginCheckSync()
 {
-    runGuarded(QStringLiteral("the login check"), [&] {
+    m_dispatcher.runInMainThread([&] {
         if (!scopeProblem().isEmpty())
             return;
         QStringList page;
         m_retrieval.readDocument(page);
         m_retrieval.runLoginCheck(page);
     });
-}
-
-bool BrowserPageAccess::runGuarded(const QString &doing, const std::function<void()> &call, QStringList *lines)
-{
-    try {
-        m_dispatcher.runInMainThread(call);
-        return true;
-    } catch (...) {
-        m_lastError = QStringLiteral("error while %1: %2").arg(doing, exceptionText(std::current_exception()));
-        log(m_lastError);
-        if (lines)
-            lines->clear();
-        return false;
-    }
 }
 
 // Main thread only.
@@ -121,15 +102,6 @@ QString BrowserPageAccess::scopeProblem() const
     if (m_scope.allows(location))
         return {};
     return QStringLiteral("left the service: ") + location;
-}
-
-bool BrowserPageAccess::succeeded(const QString &problem, QStringList &lines)
-{
-    if (problem.isEmpty())
-        return true;
-    m_lastError = problem;
-    lines.clear();
-    return false;
 }
 
 } // namespace brindle

@@ -1,6 +1,5 @@
 #include "site/retrieval/page_retrieval.h"
 
-#include "common/exception_text.h"
 #include "common/log.h"
 #include "common/pacing.h"
 #include "common/secret_text.h"
@@ -197,14 +196,9 @@ bool PageRetrieval::clickAndWait(const QString &elementName, const QString &capt
         pollEvents(m_browser);
         if (m_documentComplete)
             break;
-        try {
-            if (!m_browser.busy()) {
-                log(QStringLiteral("Breaking on Busy"));
-                break;
-            }
-        } catch (...) {
-            log(QStringLiteral("Inside Loop - After Button Click"));
-            log(exceptionText(std::current_exception()));
+        if (!m_browser.busy()) {
+            log(QStringLiteral("Breaking on Busy"));
+            break;
         }
     }
 
@@ -245,19 +239,14 @@ bool PageRetrieval::clickFormButton(const QString &elementName, const QString &c
 {
     const QString name = trim(elementName).toUpper();
     const QString text = trim(caption).toUpper();
-    try {
-        if (m_browser.formCount() == 0)
-            return false;
-        const QList<FormElement> elements = m_browser.formElements();
-        for (const FormElement &e : elements) {
-            const bool byCaption = !text.isEmpty() && trim(e.value).toUpper() == text;
-            const bool byName = !name.isEmpty() && trim(e.name).toUpper() == name;
-            if (byCaption || byName)
-                return m_browser.clickElement(e.form, e.index);
-        }
-    } catch (...) {
-        log(QStringLiteral("Could not work the forms of %1: %2")
-                .arg(m_browser.locationUrl(), exceptionText(std::current_exception())));
+    if (m_browser.formCount() == 0)
+        return false;
+    const QList<FormElement> elements = m_browser.formElements();
+    for (const FormElement &e : elements) {
+        const bool byCaption = !text.isEmpty() && trim(e.value).toUpper() == text;
+        const bool byName = !name.isEmpty() && trim(e.name).toUpper() == name;
+        if (byCaption || byName)
+            return m_browser.clickElement(e.form, e.index);
     }
     return false;
 }
@@ -310,20 +299,16 @@ void PageRetrieval::readFinalDocument(QStringList &lines)
 bool PageRetrieval::readDocument(QStringList &lines)
 {
     const QString where = m_browser.locationUrl();
-    try {
-        m_browser.stop();
-        if (!m_browser.hasDocument())
-            return false;
-        const std::optional<QString> html = m_browser.documentHtml();
-        if (!html)
-            return fail(QStringLiteral("page could not be read in time: ") + where);
-        if (html->size() > m_pageSizeLimit)
-            return fail(QStringLiteral("page larger than %1: %2").arg(sizeText(m_pageSizeLimit), where));
-        lines = splitLines(*html);
-        return true;
-    } catch (...) {
-        return fail(QStringLiteral("page could not be read: %1 (%2)").arg(where, exceptionText(std::current_exception())));
-    }
+    m_browser.stop();
+    if (!m_browser.hasDocument())
+        return false;
+    const std::optional<QString> html = m_browser.documentHtml();
+    if (!html)
+        return fail(QStringLiteral("page could not be read in time: ") + where);
+    if (html->size() > m_pageSizeLimit)
+        return fail(QStringLiteral("page larger than %1: %2").arg(sizeText(m_pageSizeLimit), where));
+    lines = splitLines(*html);
+    return true;
 }
 
 void PageRetrieval::loginMode()
@@ -344,14 +329,7 @@ void PageRetrieval::setLoginCheck(LoginCheck check)
 PageRetrieval::LoginCheckResult PageRetrieval::runLoginCheck(const QStringList &page)
 {
     loginMode();
-    LoginCheckResult result = LoginCheckResult::NotAsked;
-    try {
-        if (m_loginCheck)
-            result = m_loginCheck(page);
-    } catch (...) {
-        log(QStringLiteral("Login check failed: ") + exceptionText(std::current_exception()));
-        result = LoginCheckResult::Failed;
-    }
+    const LoginCheckResult result = m_loginCheck ? m_loginCheck(page) : LoginCheckResult::NotAsked;
     browseMode();
     return result;
 }

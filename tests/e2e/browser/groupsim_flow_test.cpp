@@ -93,6 +93,22 @@ protected:
     PageRetrieval m_retrieval{m_browser};
     QtDispatcher m_dispatcher;
     BrowserPageAccess m_access{m_retrieval, m_dispatcher, ServiceScope::forSection(Section::Messages)};
+    QString m_lastError; // of the last fetch or click below
+
+    bool fetch(const QString &address, QStringList &lines)
+    {
+        return take(m_access.fetchPage(address), lines);
+    }
+    bool clickOn(const QString &element, const QString &caption, QStringList &lines)
+    {
+        return take(m_access.click(element, caption), lines);
+    }
+    bool take(PageResult result, QStringList &lines)
+    {
+        lines = std::move(result.lines);
+        m_lastError = result.error;
+        return result.ok;
+    }
     int m_logins = 0;
 };
 
@@ -112,27 +128,27 @@ TEST_F(GroupsimFlowTest, WorkerSignsInPassesTheAdultPageFollowsTheRegionAndDownl
         anonymous.get(membersList);
         beforeLogin = anonymous.bodyText();
 
-        m_access.fetchPageSync(membersList, lines); // the sign-in form; the login check signs in
-        m_access.fetchPageSync(QStringLiteral("http://groups.yahoo.com/"), lines);
+        fetch(membersList, lines); // the sign-in form; the login check signs in
+        fetch(QStringLiteral("http://groups.yahoo.com/"), lines);
         startPage = joined(lines);
         HttpClient member;
         member.get(membersList);
         afterLogin = member.bodyText();
 
-        m_access.fetchPageSync(QStringLiteral("http://groups.yahoo.com/group/SimGroup3/"), lines);
+        fetch(QStringLiteral("http://groups.yahoo.com/group/SimGroup3/"), lines);
         adultPage = joined(lines);
-        adultClicked = m_access.clickSync(QStringLiteral("accept"), QStringLiteral("I Accept"), lines);
+        adultClicked = clickOn(QStringLiteral("accept"), QStringLiteral("I Accept"), lines);
         adultGroup = joined(lines);
         adultLocation = m_access.locationUrl();
 
-        m_access.fetchPageSync(QStringLiteral("http://groups.yahoo.com/group/SimGroup1/messages"), lines);
+        fetch(QStringLiteral("http://groups.yahoo.com/group/SimGroup1/messages"), lines);
         regionalLocation = m_access.locationUrl();
         const QString number = first(joined(lines), QStringLiteral("/group/SimGroup1/message/(\\d+)"));
-        sourceRead = m_access.fetchPageSync(
+        sourceRead = fetch(
             QStringLiteral("http://uk.groups.yahoo.com/group/SimGroup1/message/%1?source=1").arg(number), lines);
         source = joined(lines);
 
-        m_access.fetchPageSync(QStringLiteral("http://uk.groups.yahoo.com/group/SimGroup1/files/"), lines);
+        fetch(QStringLiteral("http://uk.groups.yahoo.com/group/SimGroup1/files/"), lines);
         filesPage = joined(lines);
         fileUrl = first(filesPage, QStringLiteral("\"(http://f1\\.grp\\.yahoofs\\.com/[^\"]+)\""));
         HttpClient file;
@@ -174,7 +190,7 @@ TEST_F(GroupsimFlowTest, FailedLoadsAreFailedFetchesWithTheirReason)
     const struct Case {
         QString address;
         std::string fault;   // the rule that makes it fail (none: no rule)
-        QString reason;      // lastError()
+        QString reason;      // the failed fetch's reason
         int waitLimitMs = 0; // a smaller page wait limit for this fetch
     } cases[] = {
         {"http://groups.yahoo.com/t/403", R"({"match":"groups.yahoo.com/t/403","status":403})",
@@ -204,16 +220,16 @@ TEST_F(GroupsimFlowTest, FailedLoadsAreFailedFetchesWithTheirReason)
         if (c.waitLimitMs)
             currentPacing().pageWaitLimit = std::chrono::milliseconds(c.waitLimitMs);
         QStringList lines{QStringLiteral("stale")};
-        EXPECT_FALSE(m_access.fetchPageSync(c.address, lines));
+        EXPECT_FALSE(fetch(c.address, lines));
         currentPacing().pageWaitLimit = Pacing().pageWaitLimit;
         EXPECT_TRUE(lines.isEmpty());
-        EXPECT_EQ(m_access.lastError(), c.reason);
-        EXPECT_EQ(log.count(m_access.lastError()), 1);
+        EXPECT_EQ(m_lastError, c.reason);
+        EXPECT_EQ(log.count(m_lastError), 1);
     }
     EXPECT_EQ(m_logins, 0);
 
     QStringList lines;
-    EXPECT_TRUE(m_access.fetchPageSync(list + QStringLiteral("5"), lines)) << m_access.lastError().toStdString();
-    EXPECT_EQ(m_access.lastError(), QString());
+    EXPECT_TRUE(fetch(list + QStringLiteral("5"), lines)) << m_lastError.toStdString();
+    EXPECT_EQ(m_lastError, QString());
     EXPECT_TRUE(joined(lines).contains(QLatin1String("/group/SimGroup1/message/")));
 }

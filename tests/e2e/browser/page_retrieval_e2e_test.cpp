@@ -175,11 +175,15 @@ TEST_F(PageRetrievalE2eTest, WorkerFetchesPagesWhileTheMainThreadKeepsProcessing
     QStringList afterClick;
     QString location;
     std::thread worker([&] {
-        for (int i = 0; i < 3; ++i)
-            fetched[i] = access.fetchPageSync(m_site.url(QStringLiteral("/page?n=%1").arg(10 + i)), pages[i]);
-        QStringList form;
-        access.fetchPageSync(m_site.url(QStringLiteral("/signin")), form);
-        clicked = access.clickSync(QStringLiteral(".save"), QStringLiteral("Sign In"), afterClick);
+        for (int i = 0; i < 3; ++i) {
+            PageResult page = access.fetchPage(m_site.url(QStringLiteral("/page?n=%1").arg(10 + i)));
+            fetched[i] = page.ok;
+            pages[i] = page.lines;
+        }
+        access.fetchPage(m_site.url(QStringLiteral("/signin")));
+        const PageResult page = access.click(QStringLiteral(".save"), QStringLiteral("Sign In"));
+        clicked = page.ok;
+        afterClick = page.lines;
         location = access.locationUrl();
         done = true;
     });

@@ -71,8 +71,8 @@ protected:
     void resetGroupCounters() override { m_files = 0; }
     RowCounters groupCounters() const override
     {
-        return {{QStringLiteral("Dirs Found"), 1}, {QStringLiteral("Files Found"), m_files},
-                {QStringLiteral("Files D/L"), m_files}};
+        return {{RowCounterKind::DirsFound, 1}, {RowCounterKind::FilesFound, m_files},
+                {RowCounterKind::FilesDownloaded, m_files}};
     }
     void finalTexts() override
     {

@@ -157,13 +157,13 @@ TEST_F(ProgressWindowTest, SixProgressEventsChangeTheSectionsPage)
     const qint64 workingImage = window().runList()->topLevelItem(0)->icon(0).cacheKey();
     EXPECT_NE(workingImage, waitingImage);
     window().groupRow(0, DownloadStatus::Completed,
-                      {{QStringLiteral("Dirs Found"), 3}, {QStringLiteral("Files Found"), 40},
-                       {QStringLiteral("Files D/L"), 38}});
+                      {{RowCounterKind::DirsFound, 3}, {RowCounterKind::FilesFound, 40},
+                       {RowCounterKind::FilesDownloaded, 38}});
     EXPECT_EQ(row(0), (QStringList{"alpha", "3", "40", "38", "Completed"}));
     const qint64 doneImage = window().runList()->topLevelItem(0)->icon(0).cacheKey();
     EXPECT_NE(doneImage, workingImage);
     // Timeout keeps the row's image; an unknown count (-1) keeps its column.
-    window().groupRow(0, DownloadStatus::Timeout, {{QStringLiteral("Dirs Found"), -1}});
+    window().groupRow(0, DownloadStatus::Timeout, {{RowCounterKind::DirsFound, -1}});
     EXPECT_EQ(window().runList()->topLevelItem(0)->icon(0).cacheKey(), doneImage);
     EXPECT_EQ(row(0), (QStringList{"alpha", "3", "40", "38", "Timeout"}));
     window().groupRow(1, DownloadStatus::Error, {});
@@ -207,8 +207,8 @@ TEST_F(ProgressWindowTest, MessageRowsFillFromTheWalkersCounters)
 {
     prepared(Section::Messages, {QStringLiteral("alpha")});
     window().groupRow(0, DownloadStatus::Downloading,
-                      {{QStringLiteral("First"), 1}, {QStringLiteral("Last"), 90}, {QStringLiteral("Current"), 17},
-                       {QStringLiteral("Saved"), 16}});
+                      {{RowCounterKind::First, 1}, {RowCounterKind::Last, 90}, {RowCounterKind::Current, 17},
+                       {RowCounterKind::Saved, 16}});
     const QStringList texts = row(0);
     EXPECT_EQ(texts.mid(0, 5), (QStringList{"alpha", "1", "17", "16", "Downloading"}));
     EXPECT_NE(texts.at(5), "0") << "DateTime";

@@ -131,9 +131,9 @@ TEST(ProgressPrinter, TableAndOutcome)
     QString text;
     QTextStream out(&text);
     ProgressPrinter printer({"alpha", "beta", "gamma"}, out);
-    printer.groupRow(0, DownloadStatus::Downloading, {{"First", 1}, {"Last", 3}, {"Saved", 0}});
-    printer.groupRow(0, DownloadStatus::Downloading, {{"Saved", 2}});
-    printer.groupRow(0, DownloadStatus::Completed, {{"Saved", 3}});
+    printer.groupRow(0, DownloadStatus::Downloading, {{RowCounterKind::First, 1}, {RowCounterKind::Last, 3}, {RowCounterKind::Saved, 0}});
+    printer.groupRow(0, DownloadStatus::Downloading, {{RowCounterKind::Saved, 2}});
+    printer.groupRow(0, DownloadStatus::Completed, {{RowCounterKind::Saved, 3}});
     printer.groupRow(1, DownloadStatus::Ok, {});
     EXPECT_FALSE(printer.allGroupsSucceeded());   // gamma never reported
     printer.groupRow(2, DownloadStatus::Skipped, {});
@@ -160,7 +160,7 @@ TEST(ProgressPrinter, TerminalDrawsOneProgressLine)
     for (int n = 1; n <= 4; ++n)
         printer.itemText(QStringLiteral("Downloading Message %1  of 4").arg(n), n);
     printer.itemText("Message 3 could not be saved: cannot write /x/0000003.html: No space left on device", 3);
-    printer.groupRow(0, DownloadStatus::Error, {{"Saved", 2}});
+    printer.groupRow(0, DownloadStatus::Error, {{RowCounterKind::Saved, 2}});
     printer.runEnded();
     out.flush();
 

@@ -13,7 +13,7 @@ namespace brindle::test {
 
 // Serves canned pages by address; records every request. An address listed in
 // `failures` fails with that reason, as a page that did not really load does
-// ("HTTP 500 for ...", "left the service: ..."): no lines, lastError() says why.
+// ("HTTP 500 for ...", "left the service: ..."): no lines, and the reason.
 class FakePageAccess : public PageAccess {
 public:
     QMap<QString, QString> pages;        // address -> HTML
@@ -24,41 +24,32 @@ public:
     bool clickResult = true;
     std::function<void(const QString &address)> onFetch;
 
-    bool fetchPageSync(const QString &address, QStringList &lines) override
+    PageResult fetchPage(const QString &address) override
     {
         requests.append(address);
         if (onFetch)
             onFetch(address);
-        lines.clear();
-        m_error.clear();
         m_location = redirects.value(address, address);
-        if (failures.contains(address)) {
-            m_error = failures.value(address);
-            return false;
-        }
+        if (failures.contains(address))
+            return PageResult::failed(failures.value(address));
         const auto page = pages.constFind(address);
-        if (page == pages.constEnd()) {
-            m_error = QStringLiteral("no page at ") + address;
-            return false;
-        }
-        lines = page->split(QLatin1Char('\n'));
-        return true;
+        if (page == pages.constEnd())
+            return PageResult::failed(QStringLiteral("no page at ") + address);
+        return PageResult::loaded(page->split(QLatin1Char('\n')));
     }
 
-    bool clickSync(const QString &elementName, const QString &caption, QStringList &lines) override
+    PageResult click(const QString &elementName, const QString &caption) override
     {
         clicks.append(elementName + QLatin1Char('|') + caption);
-        lines.clear();
-        m_error = clickResult ? QString() : QStringLiteral("nothing to click: %1|%2").arg(elementName, caption);
-        return clickResult;
+        if (!clickResult)
+            return PageResult::failed(QStringLiteral("nothing to click: %1|%2").arg(elementName, caption));
+        return PageResult::loaded({});
     }
 
     QString locationUrl() override { return m_location; }
-    QString lastError() const override { return m_error; }
 
 private:
     QString m_location;
-    QString m_error;
 };
 
 // Records the progress events as readable lines.
@@ -96,7 +87,7 @@ public:
     {
         QString line = QStringLiteral("GroupRow %1 %2").arg(index).arg(statusText(status));
         for (const RowCounter &c : counters)
-            line += QStringLiteral(" %1=%2").arg(c.name).arg(c.value);
+            line += QStringLiteral(" %1=%2").arg(counterCaption(c.kind)).arg(c.value);
         events.append(line);
         lastStatus[index] = status;
         if (onRow)

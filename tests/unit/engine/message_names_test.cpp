@@ -1,7 +1,7 @@
-#include "engine/messages/message_date_prefix.h"
-#include "engine/messages/message_files.h"
-#include "engine/messages/message_page_scan.h"
-#include "engine/messages/message_source.h"
+#include "sections/messages/message_date_prefix.h"
+#include "sections/messages/message_files.h"
+#include "sections/messages/message_page_scan.h"
+#include "sections/messages/message_source.h"
 
 #include "qt_print.h"
 

@@ -1,6 +1,6 @@
-#include "engine/messages/message_walker.h"
-#include "engine/messages/message_files.h"
-#include "engine/messages/message_worker.h"
+#include "sections/messages/message_walker.h"
+#include "sections/messages/message_files.h"
+#include "sections/messages/message_worker.h"
 #include "platform/dispatcher/dispatcher.h"
 #include "settings/store/group_profile.h"
 #include "settings/store/settings_store.h"
@@ -489,7 +489,7 @@ TEST_F(MessageWorkerTest, APageThatDidNotReallyLoadNeverReplacesAStoredMessage)
         m_pages.failures[page] = reason;
         m_progress = RecordingProgress();
         EXPECT_EQ(runGroups({"kept"}), DownloadStatus::Error);
-        EXPECT_EQ(m_pages.lastError(), reason);
+        EXPECT_TRUE(m_progress.events.join('\n').contains(reason)) << m_progress.events.join('\n').toStdString();
         EXPECT_EQ(read(second), stored);
     }
 }

@@ -1,4 +1,3 @@
-#include "engine/driver/page_fetch_context.h"
 #include "engine/driver/section_worker.h"
 #include "platform/dispatcher/dispatcher.h"
 
@@ -12,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include <set>
 
 #include <stdexcept>
 #include <thread>
@@ -50,8 +51,7 @@ protected:
         }
         if (duringGroup)
             duringGroup(group);
-        QStringList lines;
-        const bool ok = fetchPageSync(workOf(group), lines);
+        const bool ok = fetchPage(workOf(group)).ok;
         if (takeStopCurrent() || stopAllRequested()) {
             groupRow(index, DownloadStatus::Skipped);
             return;
@@ -59,7 +59,8 @@ protected:
         groupRow(index, ok ? DownloadStatus::Completed : DownloadStatus::Error);
     }
     void resetGroupCounters() override { ++resets; }
-    RowCounters groupCounters() const override { return {{QStringLiteral("Resets"), resets}}; }
+    // The resets stand in for a section's counter.
+    RowCounters groupCounters() const override { return {{RowCounterKind::Saved, resets}}; }
     void finalTexts() override
     {
         itemText(QStringLiteral("all items done"), itemMaximum());
@@ -125,9 +126,9 @@ TEST_F(SectionWorkerTest, GroupStartEventsInOrder)
         "GroupRange 0-1",
         "ItemReset",
         "GroupText Downloading From Group - g1 (1 of 1) @0",
-        "GroupRow 0 Starting Resets=1",
+        "GroupRow 0 Starting Saved=1",
         "ItemText Checking Group - g1 @0",
-        "GroupRow 0 Completed Resets=1",
+        "GroupRow 0 Completed Saved=1",
         "ItemText all items done @0",
         "GroupText all groups done @1",
     }));
@@ -270,25 +271,6 @@ TEST_F(SectionWorkerTest, AFaultEndsTheRunButTheRunEndHandlerStillRuns)
     EXPECT_EQ(m_progress.runEndedCount, 1);
 }
 
-TEST_F(SectionWorkerTest, ContextOnlyWorkerFetchesButNeverRuns)
-{
-    SectionWorker::Setup setup;
-    setup.groups = {"g1"};
-    setup.options = &m_options;
-    SectionWorker::Services services;
-    services.pages = &m_pages;
-    services.dispatcher = &m_dispatcher;
-    services.progress = &m_progress;
-    PageFetchContext context(setup, services);
-    context.resume();
-    context.runHere();
-    EXPECT_TRUE(m_progress.events.isEmpty());
-    QStringList lines;
-    EXPECT_TRUE(context.fetchPageSync(homeOf("g1"), lines));
-    EXPECT_EQ(lines, QStringList({"<html>home</html>"}));
-    EXPECT_EQ(context.locationUrl(), homeOf("g1"));
-}
-
 // A section that reports a growing item count to the advanced delay.
 class CountingWorker final : public SectionWorker {
 public:
@@ -404,11 +386,30 @@ TEST_F(SectionWorkerTest, ThreadedRunReportsInTheMainThread)
     EXPECT_EQ(m_progress.lastStatus.value(2), DownloadStatus::Completed);
 }
 
-TEST(RowImage, ByStatus)
+// A row's image tells at a glance how its group ended: every good end looks the same,
+// every end that lost or left something looks the same and not like a good one, a
+// group at work looks like neither, and a time-out or a refused password leave the
+// image as it was.
+TEST(RowImage, EveryEndOfAGroupShowsWhetherItLostSomething)
 {
-    const std::optional<int> expected[] = {0, 3, 3, 1, 2, 2, 2, 2, 1, 2, 2, std::nullopt, 1, std::nullopt};
-    for (int status = 0; status <= 13; ++status)
-        EXPECT_EQ(rowImage(DownloadStatus(status)), expected[status]) << status;
+    using S = DownloadStatus;
+    std::set<RowImage> good;
+    std::set<RowImage> bad;
+    for (const S status : {S::Completed, S::Ok, S::WithoutDups})
+        good.insert(rowImage(status).value());
+    for (const S status : {S::Stopped, S::Blocked, S::NotAvailable, S::Error, S::NetworkError, S::Skipped})
+        bad.insert(rowImage(status).value());
+    ASSERT_EQ(good.size(), 1u);
+    ASSERT_EQ(bad.size(), 1u);
+    EXPECT_NE(*good.begin(), *bad.begin());
+    for (const S status : {S::Starting, S::Downloading, S::Waiting}) {
+        EXPECT_NE(rowImage(status), *good.begin()) << int(status);
+        EXPECT_NE(rowImage(status), *bad.begin()) << int(status);
+    }
+    EXPECT_EQ(rowImage(S::Starting), rowImage(S::Downloading));
+    EXPECT_NE(rowImage(S::Waiting), rowImage(S::Downloading));
+    EXPECT_FALSE(rowImage(S::Timeout));
+    EXPECT_FALSE(rowImage(S::WrongPassword));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The message source through the real HTML engine: the text must come back exactly
 // as the message was, blanks, tabs, entities and all.
-#include "engine/messages/message_source.h"
+#include "sections/messages/message_source.h"
 #include "platform/htmltext/html_text.h"
 
 #include <QString>

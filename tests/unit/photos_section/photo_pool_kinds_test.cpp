@@ -157,9 +157,6 @@ TEST_F(PhotoPoolKinds, OldestFallsBackToTheViewPageWhenTheHighResolutionViewFail
 TEST_F(PhotoPoolKinds, BrowseFullSizeViewThatFailsLeavesNoPicture)
 {
     start(R"({"match": "*m=f*", "status": 500})");
-    BrowsePhotoSite site(m_pages.get(), false, &m_options, "", "member", "Brw");
-    QStringList lines;
-    m_pages->fetchPageSync("http://ph.groups.yahoo.com/group/Brw/photos/browse/1201", lines);
     const BrowsePhotoPoolKind kind(photoFolder("Brw"), "Trip", "http://ph.groups.yahoo.com/group/Brw/photos",
                                    *m_transfer, *m_download, m_options, {});
     const QString view = "http://ph.groups.yahoo.com/group/Brw/photos/view/%1?b=1";

@@ -86,38 +86,30 @@ public:
 
     QStringList requests;
 
-    bool fetchPageSync(const QString &address, QStringList &lines) override
+    PageResult fetchPage(const QString &address) override
     {
         requests << address;
-        lines.clear();
         const SimAccess::Reply reply = m_sim.get(address);
         m_location = reply.finalUrl;
-        if (!isSuccess(reply.status)) {
-            m_error = QStringLiteral("the page answered %1").arg(reply.status);
-            return false;
-        }
-        m_error.clear();
-        lines = splitLines(QString::fromUtf8(reply.body));
-        return true;
+        if (!isSuccess(reply.status))
+            return PageResult::failed(QStringLiteral("the page answered %1").arg(reply.status));
+        return PageResult::loaded(splitLines(QString::fromUtf8(reply.body)));
     }
 
     // The adult-content confirmation's "accept": on to the page it was shown for.
-    bool clickSync(const QString &elementName, const QString &, QStringList &lines) override
+    PageResult click(const QString &elementName, const QString &) override
     {
         if (elementName != QLatin1String("accept") || !m_location.contains(QLatin1String("/adultconf?dest=")))
-            return false;
+            return PageResult::failed(QStringLiteral("nothing to click"));
         const QString dest = m_location.section(QStringLiteral("dest="), 1);
-        return fetchPageSync(m_location.section(QLatin1Char('?'), 0, 0) + QStringLiteral("?accept=1&dest=") + dest,
-                             lines);
+        return fetchPage(m_location.section(QLatin1Char('?'), 0, 0) + QStringLiteral("?accept=1&dest=") + dest);
     }
 
     QString locationUrl() override { return m_location; }
-    QString lastError() const override { return m_error; }
 
 private:
     SimAccess &m_sim;
     QString m_location;
-    QString m_error;
 };
 
 // The HTTP client.

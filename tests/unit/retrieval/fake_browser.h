@@ -10,8 +10,7 @@
 namespace brindle::test {
 
 // A browser that "loads" pages from a table at once. An address missing from the
-// table is refused: the browser stays where it is. An address starting with "boom"
-// makes Navigate throw. A page's load ends as `loads` says (by default it succeeds
+// table is refused: the browser stays where it is. A page's load ends as `loads` says (by default it succeeds
 // with 200); `redirects` moves a load to another address of the table.
 class FakeBrowser final : public Browser {
 public:
@@ -20,15 +19,12 @@ public:
     QHash<QString, QString> redirects;
     QList<FormElement> elements;
     int forms = 0;
-    bool throwOnForms = false;
     QStringList navigations;
     QList<QPair<int, int>> clicks;
 
     void navigate(const QString &address) override
     {
         navigations.append(address);
-        if (address.startsWith(QLatin1String("boom")))
-            throw std::runtime_error("navigation failed");
         const QString landed = redirects.value(address, address);
         if (!pages.contains(landed))
             return;
@@ -61,14 +57,10 @@ public:
 
     int formCount() override
     {
-        if (throwOnForms)
-            throw std::runtime_error("forms failed");
         return forms;
     }
     QList<FormElement> formElements() override
     {
-        if (throwOnForms)
-            throw std::runtime_error("forms failed");
         return elements;
     }
     bool clickElement(int form, int index) override

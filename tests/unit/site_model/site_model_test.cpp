@@ -210,7 +210,10 @@ TEST_F(SiteModel, CheckAdultPageOnlyActsOnTheConfirmation)
     m_service.location = "http://groups.yahoo.com/AdultConf?x";
     struct Flaky : FakePageAccess {
         int *count;
-        bool clickSync(const QString &, const QString &, QStringList &) override { return ++*count == 2; }
+        PageResult click(const QString &, const QString &) override
+        {
+            return ++*count == 2 ? PageResult::loaded({}) : PageResult::failed(QStringLiteral("not yet"));
+        }
     } flaky;
     flaky.count = &clicksSeen;
     flaky.location = m_service.location;

@@ -7,16 +7,15 @@
 namespace brindle {
 
 // The message walker's site model: a group's first and last message, and the
-// group's record of the last message downloaded. One per group and run; the main
-// window also makes one (with an unstarted PageFetchContext as its page access) to
-// read and write the last message number outside a run.
+// group's record of the last message downloaded. One per group and run.
 class MessageWalker : public GroupSite {
 public:
-    MessageWalker(PageAccess *worker, int to, int from, bool debug, DownloadOptions *options,
+    MessageWalker(PageAccess *worker, int to, int from, bool debug, const DownloadOptions *options,
                              const QString &password, const QString &userName, const QString &groupName);
 
-    // Reads the group's message range. 8 when both numbers were found; 6 when the
-    // pages were read but name no first or last message; 7 when they could not be read.
+    // Reads the group's message range. Ok when both numbers were found; NotAvailable
+    // when the pages were read but name no first or last message; Error when they
+    // could not be read.
     DownloadStatus init();
 
     // The group's record of the last message downloaded (the "A" item of its profile).

@@ -23,9 +23,9 @@ public:
     MessageWorker(Setup setup, Services services, QList<int> toList, QList<int> fromList, HtmlToText htmlToText);
 
     // Fetches message n of the current group, collects names and addresses when the
-    // options ask for it, and saves it. 3 (Completed) when the message was saved, or
-    // when its page loaded but holds no message (nothing to save: a deleted message);
-    // 7 (Error) when the page could not be fetched or the file not written. html gets
+    // options ask for it, and saves it. Completed when the message was saved, or when
+    // its page loaded but holds no message (nothing to save: a deleted message); Error
+    // when the page could not be fetched or the file not written. html gets
     // the page, source the message source (mail formats and the detailed page).
     DownloadStatus downloadMessage(int n, QString &html, QString &source);
 

@@ -1,4 +1,4 @@
-#include "engine/messages/message_files.h"
+#include "sections/messages/message_files.h"
 
 #include "common/app_folders.h"
 #include "common/text_utils.h"

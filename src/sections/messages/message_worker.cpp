@@ -1,14 +1,14 @@
-#include "engine/messages/message_worker.h"
+#include "sections/messages/message_worker.h"
 
 #include "common/log.h"
 #include "common/text_utils.h"
 #include "common/message_format.h"
 #include "common/service_hosts.h"
-#include "engine/messages/message_date_prefix.h"
-#include "engine/messages/message_files.h"
-#include "engine/messages/message_page_scan.h"
-#include "engine/messages/message_source.h"
-#include "engine/messages/message_walker.h"
+#include "sections/messages/message_date_prefix.h"
+#include "sections/messages/message_files.h"
+#include "sections/messages/message_page_scan.h"
+#include "sections/messages/message_source.h"
+#include "sections/messages/message_walker.h"
 #include "settings/store/program_settings.h"
 #include "site/model/regional_prefixes.h"
 #include "site/model/site_addresses.h"
@@ -51,10 +51,10 @@ void MessageWorker::resetGroupCounters()
 RowCounters MessageWorker::groupCounters() const
 {
     return {
-        {QStringLiteral("First"), m_group.first},
-        {QStringLiteral("Last"), m_group.last},
-        {QStringLiteral("Current"), m_group.current},
-        {QStringLiteral("Saved"), m_group.saved},
+        {RowCounterKind::First, m_group.first},
+        {RowCounterKind::Last, m_group.last},
+        {RowCounterKind::Current, m_group.current},
+        {RowCounterKind::Saved, m_group.saved},
     };
 }
 

@@ -1,4 +1,4 @@
-#include "engine/messages/message_source.h"
+#include "sections/messages/message_source.h"
 
 #include <QRegularExpression>
 

@@ -1,4 +1,4 @@
-#include "engine/messages/message_date_prefix.h"
+#include "sections/messages/message_date_prefix.h"
 
 #include "platform/files/safe_path.h"
 

@@ -1,4 +1,4 @@
-#include "engine/messages/message_page_scan.h"
+#include "sections/messages/message_page_scan.h"
 
 #include "common/log.h"
 #include "common/service_hosts.h"

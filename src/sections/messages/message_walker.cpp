@@ -1,4 +1,4 @@
-#include "engine/messages/message_walker.h"
+#include "sections/messages/message_walker.h"
 
 #include "common/log.h"
 #include "common/text_utils.h"
@@ -7,7 +7,7 @@
 namespace brindle {
 
 MessageWalker::MessageWalker(PageAccess *worker, int to, int from, bool debug,
-                                                   DownloadOptions *options, const QString &password,
+                                                   const DownloadOptions *options, const QString &password,
                                                    const QString &userName, const QString &groupName)
     : GroupSite(worker, debug, options, password, userName, groupName)
     , m_from(from)
