@@ -3,7 +3,6 @@
 // close-on-exec. Runs on a real X server: the offscreen platform opens nothing.
 #include "platform/processes/processes.h"
 #include "platform/shell/shell.h"
-#include "support/test_env.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -79,15 +78,18 @@ TEST(StartedPrograms, InheritOnlyTheStandardDescriptors)
 
     const struct {
         const char *way;
+        QString idFile;
         std::function<void(const QString &idFile)> start;
         bool waits; // returns only once the program has ended
     } ways[] = {
-        {"detached", [](const QString &idFile) { startDetached("/bin/sh", {"-c", kHoldOn, idFile}); }, false},
-        {"waited for", [](const QString &idFile) { runAndWait("/bin/sh", {"-c", kHoldOn, idFile}, 30s); }, true},
-        {"desktop opener", [](const QString &) { DesktopShell().open(QUrl(QStringLiteral("http://example.com/"))); }, false},
+        {"detached", dir.filePath("detached"),
+         [](const QString &idFile) { startDetached("/bin/sh", {"-c", kHoldOn, idFile}); }, false},
+        {"waited for", dir.filePath("waited"),
+         [](const QString &idFile) { runAndWait("/bin/sh", {"-c", kHoldOn, idFile}, 30s); }, true},
+        {"desktop opener", dir.filePath("opener"), [&dir](const QString &) { DesktopShell().openPath(dir.path()); }, false},
     };
     for (const auto &way : ways) {
-        const QString idFile = dir.filePath(QLatin1String(way.way == ways[2].way ? "opener" : way.way));
+        const QString &idFile = way.idFile;
         std::thread waiting;
         if (way.waits)
             waiting = std::thread(way.start, idFile);
