@@ -254,6 +254,7 @@ void DownloadPool::run()
             if (m_stop.load())
                 break;
         }
+        m_passes.fetch_add(1);
     }
     writeRecord();
     m_finished.store(true);

@@ -100,6 +100,8 @@ public:
     int runningCount() const { return m_running.load(); }
     int doneCount() const { return m_done.load(); }
     int nextIndex() const { return m_nextIndex.load(); }
+    // The passes the manager's loop has finished so far (for those who watch it work).
+    int passCount() const { return m_passes.load(); }
     // Items that ended Completed or Ok (the entries of the done list).
     int successCount() const { return m_success.load(); }
     // Items that ended with the status.
@@ -146,6 +148,7 @@ private:
     std::atomic<int> m_done{0};
     std::atomic<int> m_nextIndex{0};
     std::atomic<int> m_success{0};
+    std::atomic<int> m_passes{0};
     std::atomic<DownloadStatus> m_lastStatus{DownloadStatus::Completed};
     std::atomic<bool> m_finished{false};
     std::atomic<bool> m_stop{false};

@@ -5,7 +5,7 @@
 #include "common/service_hosts.h"
 #include "common/text_utils.h"
 #include "maintenance/update_schedule.h"
-#include "platform/browser/web_engine_browser.h"
+#include "platform/browser/browser.h"
 #include "platform/processes/processes.h"
 #include "platform/shell/shell.h"
 #include "session/account_groups.h"
@@ -50,7 +50,6 @@
 #include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QWebEngineView>
 
 namespace brindle {
 
@@ -693,14 +692,8 @@ void MainWindow::closePopUpBrowserWindow()
 {
     // Pages of the session's browser may open windows of their own; when one of them
     // takes the focus it is closed. Windows of other programs are never touched.
-    const auto *browser = qobject_cast<WebEngineBrowser *>(m_browser);
-    if (!browser)
-        return;
-    QWidget *active = QApplication::activeWindow();
-    for (QWidget *window : browser->newWindows()) {
-        if (window == active)
-            window->close();
-    }
+    if (m_browser)
+        m_browser->closeFocusedNewWindow();
 }
 
 } // namespace brindle

@@ -42,11 +42,12 @@ Options of download:
                       photo albums with their original pictures, from
                       whichever of the service's three generations of photo
                       pages serves each group). Files, attachments and
-                      photos are fetched as the options file says: up to
-                      intThreadCount files at once, the size check
-                      (m_boolDownloadDiffSizeDuplicates: files whose size has
-                      not changed since the last run are not fetched again),
-                      the extension filter and the download delay. No picture
+                      photos are fetched as the options say (Options, General
+                      page): "Number of Concurrent Downloads" files at once,
+                      "Download duplicates files only when files are changed
+                      in server" (files whose size has not changed since the
+                      last run are not fetched again), the extension filter
+                      and "Enable Simple Delay betwen downloads". No picture
                       viewer is started.
   --group NAME        A group to download; repeat it for more groups, which are
                       downloaded in the order given.

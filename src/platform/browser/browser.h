@@ -89,6 +89,11 @@ public:
     // Deletes the session cookies (ends the browser session).
     virtual void endSession() = 0;
 
+    // Closes the window a page of this browser opened (newWindow()) when it is the
+    // window with the focus. Other windows, the program's own and other programs',
+    // are never touched. True when a window was closed.
+    virtual bool closeFocusedNewWindow() = 0;
+
     enum class Command { NavigateForward, NavigateBack };
     Q_ENUM(Command)
 

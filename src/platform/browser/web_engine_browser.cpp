@@ -7,6 +7,7 @@
 #include "platform/browser/form_scripts.h"
 #include "platform/http/cookie_share.h"
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
 #include <QWebEngineCookieStore>
@@ -80,6 +81,16 @@ void WebEngineBrowser::closeNewWindows()
         if (window)
             delete window.data();
     m_newWindows.clear();
+}
+
+bool WebEngineBrowser::closeFocusedNewWindow()
+{
+    const QWidget *active = QApplication::activeWindow();
+    for (QWebEngineView *window : newWindows()) {
+        if (window == active)
+            return window->close();
+    }
+    return false;
 }
 
 void WebEngineBrowser::startNavigation()

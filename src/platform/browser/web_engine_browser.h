@@ -31,6 +31,7 @@ public:
     // Windows that pages opened and that are still open.
     QList<QWebEngineView *> newWindows() const;
     void closeNewWindows();
+    bool closeFocusedNewWindow() override;
 
     void navigate(const QString &address) override;
     void stop() override;

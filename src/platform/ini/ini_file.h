@@ -15,7 +15,7 @@ namespace brindle {
 // string values are cut at 255 characters; a string list is a section of its own
 // with "Count" and the keys "1" to n. Text is UTF-8.
 //
-// A file is read when the object is created. Changes are written when Save() is
+// A file is read when the object is created. Changes are written when save() is
 // called or the object is released, and only when there are changes. Writing
 // replaces the file atomically (a temporary file beside it, flushed to disk and
 // renamed over it), so a crash leaves the old file or the new one, never half of
@@ -23,7 +23,7 @@ namespace brindle {
 // two objects of one file in this program never drop each other's keys.
 //
 // A file that cannot be read, or that holds no text, reads as empty. A file that
-// exists but cannot be opened is never overwritten (Save() fails), so nothing
+// exists but cannot be opened is never overwritten (save() fails), so nothing
 // already stored is lost.
 class IniFile {
 public:
@@ -42,7 +42,7 @@ public:
     IniFile(const IniFile &) = delete;
     IniFile &operator=(const IniFile &) = delete;
 
-    // INI text held in memory only; Save() has no file to write.
+    // INI text held in memory only; save() has no file to write.
     static IniFile fromText(const QString &text);
 
     const QString &path() const;

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QTest>
 #include <QWebEngineScript>
 #include <QWebEngineView>
 #include <gtest/gtest.h>
@@ -223,6 +224,34 @@ TEST_F(WebEngineBrowserTest, NewWindowsArePermittedAndLogged)
     m_browser.closeNewWindows();
     EXPECT_TRUE(m_browser.newWindows().isEmpty());
     EXPECT_EQ(m_browser.locationUrl(), m_site.url(QStringLiteral("/popup")));
+}
+
+// A window the pages opened is closed when it has the focus, and only then; a window
+// that is not the browser's (another program's, say) is never closed.
+TEST_F(WebEngineBrowserTest, OnlyAFocusedPopUpWindowOfThePagesIsClosed)
+{
+    int opened = 0;
+    QObject::connect(&m_browser, &Browser::newWindow, [&] { ++opened; });
+    ASSERT_TRUE(load(m_site.url(QStringLiteral("/popup"))));
+    ASSERT_TRUE(m_browser.clickElement(0, 0));
+    ASSERT_TRUE(waitUntil([&] { return opened == 1; }));
+    QWidget *popUp = m_browser.newWindows().value(0);
+    ASSERT_NE(popUp, nullptr);
+
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_FALSE(m_browser.closeFocusedNewWindow()) << "the pop-up does not have the focus";
+    EXPECT_TRUE(other.isVisible());
+
+    popUp->show();
+    popUp->raise();
+    QApplication::setActiveWindow(popUp);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == popUp; }, 5000));
+    EXPECT_TRUE(m_browser.closeFocusedNewWindow());
+    EXPECT_FALSE(popUp->isVisible());
+    EXPECT_TRUE(other.isVisible());
 }
 
 TEST_F(WebEngineBrowserTest, CookiesAreSharedWithFileTransfersAndDroppedBySessionEndAndCacheClearing)

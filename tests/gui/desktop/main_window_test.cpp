@@ -183,21 +183,26 @@ TEST_F(MainWindowTest, StartUpOnAFreshHomeAndForAReturningUser)
     MainWindow again({m_options, m_session, m_tree, m_shell, m_tools, m_workers, m_viewer});
     again.start();
     EXPECT_EQ(seen.size(), 2) << "About and the message come on every start";
-    QTest::qWait(1500);
-    EXPECT_TRUE(m_tools.calls.isEmpty());
+    // The check would come a second after the start: give it half a second more.
+    EXPECT_FALSE(waitUntil([&] { return !m_tools.calls.isEmpty(); }, 1500)) << m_tools.calls.join(',').toStdString();
 }
 
+// When the main window loses the focus it has the browser close a pop-up window of the
+// session's pages that took it; a window of another program that happens to show a
+// page of the service keeps running.
 TEST_F(MainWindowTest, OnlyTheProgramsOwnPopUpWindowsAreClosed)
 {
-    // A window of another program that happens to be a browser keeps running.
     m_main->show();
     m_main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_main.get()));
+    m_browser.focusedPopUp = true;
     QWidget other;
     other.setWindowTitle(QStringLiteral("Yahoo! Groups - Internet Explorer"));
     other.show();
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other)) << "the main window has lost the focus to it";
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_browser.popUpCloses > 0; }, 5000)) << "the browser was not asked";
+    EXPECT_FALSE(m_browser.focusedPopUp) << "the pop-up that had the focus is closed";
     EXPECT_TRUE(other.isVisible());
 }
 

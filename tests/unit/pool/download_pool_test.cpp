@@ -18,6 +18,7 @@
 #include <set>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace brindle {
 namespace {
@@ -209,9 +210,10 @@ TEST_F(DownloadPoolTest, StopAfterEveryStartSaysSoAndAPoolOfNineNeverRunsTen)
     for (int i = 0; i < 3; ++i)
         m_kind.release(addresses.at(i));
     ASSERT_TRUE(m_kind.waitStarted(12));
-    // Let the manager finish the pass that started the last item: a stop in that very
-    // pass ends the loop without a word.
-    std::this_thread::sleep_for(100ms);
+    // Let the manager finish the pass that started the last item, and one more: a stop
+    // in that very pass ends the loop without a word.
+    const int passes = pool.passCount();
+    ASSERT_TRUE(eventually([&] { return pool.passCount() >= passes + 2; }));
     pool.terminate();
     ASSERT_TRUE(eventually([&] { return pool.finished(); }));
     m_kind.releaseAll();
@@ -260,7 +262,8 @@ TEST_F(DownloadPoolTest, SuspendHoldsNewStartsOnly)
     pool.suspend();
     m_kind.release(QStringLiteral("a")); // a running item is not paused
     ASSERT_TRUE(eventually([&] { return pool.doneCount() == 1; }));
-    std::this_thread::sleep_for(200ms); // several idle checks of the manager
+    const int passes = pool.passCount();
+    ASSERT_TRUE(eventually([&] { return pool.passCount() >= passes + 3; })); // several looks while held
     EXPECT_EQ(m_kind.started(), QStringList({"a"}));
     pool.resume();
     ASSERT_TRUE(m_kind.waitStarted(2));
@@ -331,7 +334,25 @@ TEST_F(DownloadPoolTest, AnItemThatThrowsEndsErrorAndIsCounted)
 // as the programs run them.
 TEST_F(DownloadPoolTest, CompletionHandlersRunInTheMainThread)
 {
-    QtDispatcher dispatcher;
+    // Notes the thread every handed-over call runs in.
+    class NotingDispatcher final : public Dispatcher {
+    public:
+        void runInMainThread(const std::function<void()> &call) override
+        {
+            m_main.runInMainThread([&] {
+                {
+                    std::lock_guard lock(mutex);
+                    threads.push_back(std::this_thread::get_id());
+                }
+                call();
+            });
+        }
+        std::mutex mutex;
+        std::vector<std::thread::id> threads;
+
+    private:
+        QtDispatcher m_main;
+    } dispatcher;
     class ThreadNoting final : public PoolKind {
     public:
         ItemResult fetch(const PoolEntry &entry) const override
@@ -350,6 +371,9 @@ TEST_F(DownloadPoolTest, CompletionHandlersRunInTheMainThread)
     ASSERT_TRUE(pool.finished());
     EXPECT_EQ(pool.successCount(), 4);
     EXPECT_EQ(recordText().count(QStringLiteral("=Y")), 4);
+    std::lock_guard lock(dispatcher.mutex);
+    EXPECT_EQ(dispatcher.threads, std::vector<std::thread::id>(4, std::this_thread::get_id()))
+        << "each item's end handed to the main thread once";
 }
 
 } // namespace

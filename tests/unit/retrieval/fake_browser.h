@@ -76,6 +76,7 @@ public:
     void setLoadImages(bool) override {}
     void clearCache() override {}
     void endSession() override {}
+    bool closeFocusedNewWindow() override { return false; }
 
 private:
     QString m_location;

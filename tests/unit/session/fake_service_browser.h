@@ -8,6 +8,7 @@
 #include <QUrlQuery>
 
 #include <functional>
+#include <utility>
 
 namespace brindle::test {
 
@@ -135,7 +136,15 @@ public:
     bool imagesOn = false;
     void clearCache() override { signedIn = false; ++cacheClears; }
     void endSession() override { signedIn = false; }
+    // Stands for a pop-up window of a page: it closes when it has the focus.
+    bool closeFocusedNewWindow() override
+    {
+        ++popUpCloses;
+        return focusedPopUp && std::exchange(focusedPopUp, false);
+    }
     int cacheClears = 0;
+    int popUpCloses = 0;
+    bool focusedPopUp = false;
 
 private:
     static FormElement input(int index, const char *name, const QString &value)
