@@ -111,9 +111,23 @@ QStringList names(const QList<Leftover> &processes)
     return list;
 }
 
+// Ends whatever a run left running.
+void endLeftovers()
+{
+    for (const Leftover &process : children())
+        ::kill(pid_t(process.pid), SIGKILL);
+    waitUntil([] { return children().isEmpty(); }, 10000);
+}
+
+// Ends the leftovers however the test ends.
+struct EndLeftoversAtTheEnd {
+    ~EndLeftoversAtTheEnd() { endLeftovers(); }
+};
+
 TEST(DesktopProcesses, ClosingAfterAPhotosRunLeavesOnlyWhatTheViewerOptionKeeps)
 {
     ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    const EndLeftoversAtTheEnd cleanUp;
     const QString ended = temporaryHome() + QStringLiteral("run-ended");
     const struct {
         bool closeViewer;
@@ -140,9 +154,7 @@ TEST(DesktopProcesses, ClosingAfterAPhotosRunLeavesOnlyWhatTheViewerOptionKeeps)
         QList<Leftover> left;
         waitUntil([&] { return names(left = children()) == c.left; }, 15000);
         EXPECT_EQ(names(left).join(' ').toStdString(), c.left.join(' ').toStdString());
-        for (const Leftover &process : left)
-            ::kill(pid_t(process.pid), SIGKILL);
-        waitUntil([] { return children().isEmpty(); }, 10000);
+        endLeftovers();
     }
 }
 
