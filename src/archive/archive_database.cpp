@@ -14,7 +14,7 @@ namespace brindle {
 namespace {
 
 // Raised whenever the tables change; an older file is made anew.
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 
 const char kSchema[] = R"(
 CREATE TABLE groups(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE COLLATE NOCASE);
@@ -38,6 +38,8 @@ CREATE TABLE messages(
     UNIQUE(group_id, number));
 CREATE TABLE outputs(path TEXT PRIMARY KEY, hash BLOB NOT NULL);
 CREATE VIRTUAL TABLE message_text USING fts5(subject, sender, body, tokenize='brindle_words');
+CREATE VIRTUAL TABLE link_text USING fts5(title, description, group_name UNINDEXED, address UNINDEXED,
+                                          poster UNINDEXED, date UNINDEXED, folder UNINDEXED, tokenize='brindle_words');
 )";
 
 QString senderOf(const MailSummary &summary)
@@ -109,12 +111,16 @@ std::unique_ptr<ArchiveDatabase> ArchiveDatabase::open(const QString &path, Acce
 // anew (read only, that is an error).
 bool ArchiveDatabase::createSchema(QString *error)
 {
-    SqliteStatement version(m_db, "PRAGMA user_version");
-    if (version.step() != SQLITE_ROW) {
-        *error = QStringLiteral("not a search index (%1)").arg(lastError());
-        return false;
+    qint64 found = 0;
+    {
+        // Finished before the tables are dropped: a running statement keeps them locked.
+        SqliteStatement version(m_db, "PRAGMA user_version");
+        if (version.step() != SQLITE_ROW) {
+            *error = QStringLiteral("not a search index (%1)").arg(lastError());
+            return false;
+        }
+        found = version.integer(0);
     }
-    const qint64 found = version.integer(0);
     if (found == kSchemaVersion)
         return true;
     if (sqlite3_db_readonly(m_db, "main") == 1) {
@@ -124,7 +130,7 @@ bool ArchiveDatabase::createSchema(QString *error)
     sqliteExec(m_db, "PRAGMA journal_mode=WAL");
     if (found != 0) {
         log(QStringLiteral("Search index of another version (%1): made anew").arg(found));
-        for (const char *table : {"DROP TABLE IF EXISTS message_text", "DROP TABLE IF EXISTS messages",
+        for (const char *table : {"DROP TABLE IF EXISTS link_text", "DROP TABLE IF EXISTS message_text", "DROP TABLE IF EXISTS messages",
                                   "DROP TABLE IF EXISTS groups", "DROP TABLE IF EXISTS outputs"})
             sqliteExec(m_db, table);
     }
@@ -204,6 +210,28 @@ bool ArchiveDatabase::storeMessage(qint64 group, int number, qint64 replacedId, 
     text.bind(1, sqlite3_last_insert_rowid(m_db)).bind(2, summary.subject);
     text.bind(3, summary.senderName + QLatin1Char(' ') + summary.senderAddress).bind(4, summary.body);
     return text.run();
+}
+
+bool ArchiveDatabase::replaceLinks(const QString &group, const QList<InfoLink> &links)
+{
+    if (!begin())
+        return false;
+    SqliteStatement &remove = statement("DELETE FROM link_text WHERE group_name = ?1");
+    bool ok = remove.bind(1, group).run();
+    for (const InfoLink &link : links) {
+        if (!ok)
+            break;
+        SqliteStatement &insert = statement("INSERT INTO link_text(title, description, group_name, address, poster, date, folder) "
+                                            "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+        insert.bind(1, link.title).bind(2, link.description).bind(3, group).bind(4, link.address);
+        insert.bind(5, link.poster).bind(6, link.date).bind(7, link.folder);
+        ok = insert.run();
+    }
+    if (!ok) {
+        rollback();
+        return false;
+    }
+    return commit();
 }
 
 bool ArchiveDatabase::removeMessage(qint64 id)

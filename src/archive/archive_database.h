@@ -1,6 +1,7 @@
 #pragma once
 
 #include "archive/archive_scan.h"
+#include "archive/group_info.h"
 #include "archive/message_reader.h"
 #include "archive/message_threads.h"
 
@@ -73,6 +74,8 @@ public:
     bool storeMessage(qint64 group, int number, qint64 replacedId, const StoredFile &file, const ArchivedMessage *message,
                       const QString &problem);
     bool removeMessage(qint64 id);
+    // The group's links in the search, replacing those it had (one transaction).
+    bool replaceLinks(const QString &group, const QList<InfoLink> &links);
 
     // What threading needs of the group's messages, and where they are now (stored).
     QList<ThreadInput> threadInputs(qint64 group, QHash<int, ThreadPlace> &stored);

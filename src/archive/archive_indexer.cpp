@@ -155,8 +155,12 @@ GroupListing ArchiveIndexer::indexGroup(const ArchiveScan &scan, const GroupFold
     listing.photos = listed(sectionFiles(scan.root(), group, Section::Photos), group.folders.value(Section::Photos));
     listing.attachments =
         listed(sectionFiles(scan.root(), group, Section::Attachments), group.folders.value(Section::Attachments));
+    listing.info = readGroupInfo(scan.root(), group);
+    report.problems += listing.info.problems;
+    if (!database.replaceLinks(group.name, listing.info.linkList))
+        report.problems.append(QStringLiteral("%1: the links could not be indexed: %2").arg(group.name, database.lastError()));
     listing.lastArchived = std::max({listing.lastArchived, newestOf(listing.files), newestOf(listing.photos),
-                                     newestOf(listing.attachments)});
+                                     newestOf(listing.attachments), listing.info.newest});
 
     for (const ListedFile &photo : listing.photos) {
         if (!isPictureFile(photo.file.path))

@@ -12,7 +12,7 @@ namespace brindle {
 
 namespace {
 
-constexpr Section kSections[] = {Section::Messages, Section::Files, Section::Photos, Section::Attachments};
+constexpr Section kSections[] = {Section::Messages, Section::Files, Section::Photos, Section::Attachments, Section::Info};
 
 // The sub-folders of folder that a name from the archive may stand for.
 QStringList subfolders(const QString &folder)
@@ -114,7 +114,7 @@ std::optional<ArchiveScan> ArchiveScan::read(const QString &rootFolder, QString 
         }
     }
     if (scan.m_groups.isEmpty())
-        return fail(QStringLiteral("%1 is not an archive: it holds no Messages, Files, Photos or Attachments folder "
+        return fail(QStringLiteral("%1 is not an archive: it holds no Messages, Files, Photos, Attachments or Info folder "
                                    "of a group (neither %1/Messages/GROUP nor %1/GROUP/Messages)")
                         .arg(scan.m_root));
     std::sort(scan.m_groups.begin(), scan.m_groups.end(), [](const GroupFolders &a, const GroupFolders &b) {

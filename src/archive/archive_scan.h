@@ -64,7 +64,7 @@ QList<MessageFile> messageFiles(const QString &root, const GroupFolders &group);
 // The message number a file name carries; nullopt for other files.
 std::optional<int> messageNumberOf(const QString &fileName);
 
-// The section folders' names in an archive ("Messages", "Files", "Photos", "Attachments").
+// The section folders' names in an archive ("Messages", "Files", "Photos", "Attachments", "Info").
 QStringList sectionFolderNames();
 
 } // namespace brindle

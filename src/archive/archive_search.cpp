@@ -89,4 +89,21 @@ SearchResults ArchiveSearch::find(const QString &query, const QString &group, in
     return results;
 }
 
+QList<LinkHit> ArchiveSearch::findLinks(const QString &query, const QString &group, int limit, QString *error) const
+{
+    QList<LinkHit> links;
+    const QString expression = searchExpression(query);
+    if (expression.isEmpty())
+        return links;
+    SqliteStatement hits(m_database->handle(),
+                         "SELECT group_name, title, address, description, poster, date, folder FROM link_text "
+                         "WHERE link_text MATCH ?1 AND (?2 = '' OR group_name = ?2 COLLATE NOCASE) ORDER BY rank LIMIT ?3");
+    hits.bind(1, expression).bind(2, group.trimmed()).bind(3, limit > 0 ? qint64(limit) : qint64(-1));
+    while (hits.step() == SQLITE_ROW)
+        links.append({hits.text(0), hits.text(1), hits.text(2), hits.text(3), hits.text(4), hits.text(5), hits.text(6)});
+    if (hits.code() != SQLITE_DONE && error)
+        *error = QStringLiteral("the search of links failed: %1").arg(m_database->lastError());
+    return links;
+}
+
 } // namespace brindle

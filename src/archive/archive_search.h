@@ -22,6 +22,17 @@ struct SearchHit {
     QString file; // relative to the archive root
 };
 
+// One link of a group's Group Info that a search found.
+struct LinkHit {
+    QString group;
+    QString title;
+    QString address;
+    QString description;
+    QString poster;
+    QString date;
+    QString folder; // the link folders above it, joined by "/"
+};
+
 struct SearchResults {
     QList<SearchHit> hits; // best matches first
     int total = 0;         // every match, also those beyond the limit, counted up to kCountedMatches
@@ -43,6 +54,9 @@ public:
     // all when group is empty; at most limit hits (0: all). The best matches come
     // first; when a query matches thousands of messages, the newest.
     SearchResults find(const QString &query, const QString &group = QString(), int limit = 100) const;
+    // Links of the groups' Group Info whose title or description hold every word of
+    // the query, best first; at most limit (0: all). error receives a failure.
+    QList<LinkHit> findLinks(const QString &query, const QString &group, int limit, QString *error) const;
 
 private:
     explicit ArchiveSearch(std::unique_ptr<ArchiveDatabase> database);

@@ -234,12 +234,14 @@ QByteArray groupPage(const GroupListing &group)
     html += QStringLiteral("<body data-page=\"group\" data-group=\"%1\" data-root=\"%2\">\n"
                            "<nav><a href=\"%2index.html\">All groups</a> <a href=\"#messages\">Messages</a> "
                            "<a href=\"#threads\">Threads</a> <a href=\"#files\">Files</a> <a href=\"#photos\">Photos</a> "
-                           "<a href=\"#attachments\">Attachments</a></nav>\n<h1>%3</h1>\n<p class=\"counts\">%4</p>\n")
-                .arg(escaped(group.folder), kRootFromGroupPage, escaped(group.name), escaped(groupCounts(group)));
+                           "<a href=\"#attachments\">Attachments</a>%5</nav>\n<h1>%3</h1>\n<p class=\"counts\">%4</p>\n")
+                .arg(escaped(group.folder), kRootFromGroupPage, escaped(group.name), escaped(groupCounts(group)),
+                     group.info.present ? QStringLiteral(" <a href=\"#info\">Group Info</a>") : QString());
     html += messagesSection(group);
     html += filesSection("files", "Files", group.files, "No files archived.");
     html += photosSection(group);
     html += filesSection("attachments", "Attachments", group.attachments, "No attachments archived.");
+    html += groupInfoSections(group.info, kRootFromGroupPage);
     html += QStringLiteral("</body>\n</html>\n");
     return html.toUtf8();
 }

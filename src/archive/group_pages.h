@@ -2,6 +2,7 @@
 
 #include "archive/archive_database.h"
 #include "archive/archive_scan.h"
+#include "archive/group_info.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -28,6 +29,7 @@ struct GroupListing {
     QList<ListedFile> photos;
     QList<ListedFile> attachments;
     QHash<QString, QString> thumbnails; // photo path -> thumbnail file name, for those made
+    GroupInfoListing info;              // the group's Group Info, when archived
     qint64 lastArchived = 0;            // newest modification among the group's files, ms since 1970
 };
 
@@ -43,7 +45,7 @@ QString textChunkName(int chunk);                         // "0003.js"
 // root/index.html: the groups with their counts and the date each was last
 // archived, and the search box.
 QByteArray archivePage(const QList<GroupListing> &groups);
-// The group's page: message list, threads, files, photo albums, attachments.
+// The group's page: message list, threads, files, photo albums, attachments, Group Info.
 QByteArray groupPage(const GroupListing &group);
 // The group's thread view.
 QByteArray threadPage(const GroupListing &group);

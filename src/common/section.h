@@ -11,9 +11,10 @@ enum class Section : std::uint8_t {
     Files = 1,
     Photos = 2,
     Messages = 3,
+    Info = 4,     // Group Info: description, links, polls, calendar, database, members
 };
 
-// Folder of a section inside the archive ("Messages", "Files", "Photos", "Attachments").
+// Folder of a section inside the archive ("Messages", "Files", "Photos", "Attachments", "Info").
 inline QString sectionFolderName(Section section)
 {
     switch (section) {
@@ -21,6 +22,7 @@ inline QString sectionFolderName(Section section)
     case Section::Files: return QStringLiteral("Files");
     case Section::Photos: return QStringLiteral("Photos");
     case Section::Messages: return QStringLiteral("Messages");
+    case Section::Info: return QStringLiteral("Info");
     }
     return {};
 }

@@ -31,6 +31,9 @@ namespace brindle {
 
 namespace {
 
+// The number column of a Group Info link found by the search.
+const QString kLinkHit = QStringLiteral("link");
+
 constexpr int kShownHits = 500;
 enum ResultColumn { GroupColumn, NumberColumn, DateColumn, SenderColumn, SubjectColumn };
 
@@ -198,6 +201,13 @@ void ArchiveWindow::search(const QString &query)
                                                     hit.subject});
         row->setData(GroupColumn, Qt::UserRole, hit.file);
     }
+    // Group Info links: "link" in place of a number; the address shows as the title's tip.
+    QString linkError;
+    const QList<LinkHit> links = m_search->findLinks(query, m_group->currentData().toString(), kShownHits, &linkError);
+    for (const LinkHit &link : links) {
+        auto *row = new QTreeWidgetItem(m_results, {link.group, kLinkHit, link.date, link.poster, link.title});
+        row->setToolTip(SubjectColumn, link.address);
+    }
     m_results->setVisible(true);
     for (int column = 0; column < SubjectColumn; ++column)
         m_results->resizeColumnToContents(column);
@@ -205,8 +215,10 @@ void ArchiveWindow::search(const QString &query)
                                                 : QString::number(found.total);
     m_status->setText(count + (found.total == 1 ? QStringLiteral(" message found") : QStringLiteral(" messages found"))
                       + (found.hits.size() < found.total ? QStringLiteral(", the first %1 listed").arg(found.hits.size())
-                                                         : QString()));
-    if (!found.hits.isEmpty())
+                                                         : QString())
+                      + (links.isEmpty() ? QString() : QStringLiteral(", %1 %2").arg(links.size()).arg(links.size() == 1 ? "link" : "links"))
+                      + (linkError.isEmpty() ? QString() : QStringLiteral("; ") + linkError));
+    if (m_results->topLevelItemCount() > 0)
         m_results->setCurrentItem(m_results->topLevelItem(0));
 }
 
@@ -218,6 +230,13 @@ void ArchiveWindow::showResult(int row)
     const QString group = item->text(GroupColumn);
     const int number = item->text(NumberColumn).toInt();
     const SafePath pages = SafePath::below(m_root, groupPagesFolder(cleanName(group, NameCleaning::Portable)));
+    if (item->text(NumberColumn) == kLinkHit && pages.isValid()) {
+        // A link is shown on its group's page; the address itself is for the user's browser.
+        QUrl page = QUrl::fromLocalFile(pages.path() + QStringLiteral("/index.html"));
+        page.setFragment(QStringLiteral("links"));
+        m_view->load(page);
+        return;
+    }
     const int thread = threadOf(group, number);
     if (!pages.isValid() || thread <= 0) {
         // Not in a thread page (yet): the stored file itself.

@@ -58,9 +58,10 @@ namespace {
 // Where the first run is remembered: a key of its own, beside the program's.
 const QString kFirstRunSetting = QStringLiteral("Software\\BrindleFirstRun\\FirstFullRun");
 const QString kSectionCaptions[] = {QStringLiteral("Attach.."), QStringLiteral("Files"), QStringLiteral("Photos"),
-                                    QStringLiteral("Messages")};
+                                    QStringLiteral("Messages"), QStringLiteral("Info")};
 const QStyle::StandardPixmap kSectionImages[] = {QStyle::SP_FileLinkIcon, QStyle::SP_DirOpenIcon,
-                                                 QStyle::SP_DesktopIcon, QStyle::SP_FileDialogDetailedView};
+                                                 QStyle::SP_DesktopIcon, QStyle::SP_FileDialogDetailedView,
+                                                 QStyle::SP_FileDialogInfoView};
 
 int sectionNumber(Section section)
 {
@@ -388,7 +389,7 @@ void MainWindow::showSection(Section section)
 
 void MainWindow::nextSection()
 {
-    setSection(Section((sectionNumber(m_section) + 1) % 4));
+    setSection(Section((sectionNumber(m_section) + 1) % int(std::size(kSectionCaptions))));
 }
 
 void MainWindow::noteCurrentGroup(const QModelIndex &viewIndex)
@@ -643,7 +644,7 @@ void MainWindow::startSection()
         m_parts.tree.clear();
     hide();
     centreOver(progress, *this);
-    if (m_section != Section::Messages && !m_parts.options.ignoreViewer) {
+    if (m_section != Section::Messages && m_section != Section::Info && !m_parts.options.ignoreViewer) {
         m_parts.viewer.keepClearOf(progress.frameGeometry());
         m_parts.viewer.start(true);
     }

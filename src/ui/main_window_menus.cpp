@@ -84,14 +84,15 @@ void MainWindow::buildSectionMenus()
         {Section::Photos, "Photo Section Files", "mnuItemSectionPhotos", "Photosection"},
         {Section::Files, "Files Section Files", "mnuItemSectionFiles", "Files Section"},
         {Section::Messages, "Text Messages", "mnuItemSectionMessages", "Messages"},
+        {Section::Info, "Group Info", "mnuItemSectionInfo", "Group Info"},
     };
     QMenu *menu = addMenu(QStringLiteral("&Section"), "mnuSection");
     auto *popup = new QMenu(this);
     popup->setObjectName(QStringLiteral("pmnuSection"));
     auto *menuGroup = new QActionGroup(this);
     auto *popupGroup = new QActionGroup(this);
-    m_sectionMenuItems.resize(4);
-    m_sectionPopupItems.resize(4);
+    m_sectionMenuItems.resize(int(std::size(items)));
+    m_sectionPopupItems.resize(int(std::size(items)));
     for (const SectionItem &item : items) {
         const Section section = item.section;
         QAction *menuItem = action(QLatin1String(item.menuText), item.menuName, [this, section] { setSection(section); });

@@ -28,7 +28,8 @@ namespace {
 
 // Page object names, in page order; the active page is kept under its name.
 const char *const kPageObjectNames[] = {"tsGeneral",         "tsExtensions",   "tsEmbbededPicture", "tsAutoButtonClick",
-                                        "tsLogin",           "tsAdvancedLogin", "tsOnCompletion",   "tsMessages"};
+                                        "tsLogin",           "tsAdvancedLogin", "tsOnCompletion",   "tsMessages",
+                                        "tsGroupInfo"};
 
 QLabel *label(const QString &text, QWidget *parent, const char *name = nullptr)
 {
@@ -89,7 +90,8 @@ const QStringList &OptionsDialog::pageNames()
     static const QStringList names{QStringLiteral("General"),          QStringLiteral("Extensions"),
                                    QStringLiteral("Embbeded Picture"), QStringLiteral("Auto Button Click"),
                                    QStringLiteral("Login"),            QStringLiteral("Advanced Login"),
-                                   QStringLiteral("On Completion"),    QStringLiteral("Messages")};
+                                   QStringLiteral("On Completion"),    QStringLiteral("Messages"),
+                                   QStringLiteral("Group Info")};
     return names;
 }
 
@@ -113,7 +115,8 @@ OptionsDialog::OptionsDialog(QWidget *owner, QString optionsPath)
     m_pages = new QStackedWidget(this);
     m_pages->setObjectName(QStringLiteral("pcOptions"));
     for (QWidget *p : {buildGeneralPage(), buildExtensionsPage(), buildEmbeddedPicturePage(), buildAutoClickPage(),
-                       buildLoginPage(), buildAdvancedLoginPage(), buildOnCompletionPage(), buildMessagesPage()})
+                       buildLoginPage(), buildAdvancedLoginPage(), buildOnCompletionPage(), buildMessagesPage(),
+                       buildGroupInfoPage()})
         m_pages->addWidget(p);
 
     auto *top = new QHBoxLayout;
@@ -382,6 +385,24 @@ QWidget *OptionsDialog::buildMessagesPage()
     return p;
 }
 
+QWidget *OptionsDialog::buildGroupInfoPage()
+{
+    QVBoxLayout *layout = nullptr;
+    QWidget *p = page(kPageObjectNames[8], QStringLiteral("Options - Group Info"), layout);
+    layout->addWidget(label(QStringLiteral("Archive with each group's description:"), p));
+    layout->addWidget(addCheck(p, QStringLiteral("Links"), "cbInfoLinks", &DownloadOptions::infoLinks));
+    layout->addWidget(addCheck(p, QStringLiteral("Polls"), "cbInfoPolls", &DownloadOptions::infoPolls));
+    layout->addWidget(addCheck(p, QStringLiteral("Calendar"), "cbInfoCalendar", &DownloadOptions::infoCalendar));
+    layout->addWidget(addCheck(p, QStringLiteral("Database tables"), "cbInfoDatabase", &DownloadOptions::infoDatabase));
+    layout->addWidget(addCheck(p, QStringLiteral("Archive the member list"), "cbInfoMembers", &DownloadOptions::infoMembers));
+    QLabel *note = label(QStringLiteral("The member list holds other people's names and addresses; it is stored "
+                                        "readable by you alone."), p);
+    note->setWordWrap(true);
+    layout->addWidget(note);
+    layout->addStretch();
+    return p;
+}
+
 QWidget *OptionsDialog::buildButtons()
 {
     auto *area = new QWidget(this);
@@ -431,7 +452,8 @@ void OptionsDialog::showPageOfNode()
     const QTreeWidgetItem *node = m_tree->currentItem();
     if (!node)
         return;
-    const qsizetype index = pageNames().mid(0, 7).indexOf(node->text(0));
+    // A node of any other text shows the Messages page.
+    const qsizetype index = pageNames().indexOf(node->text(0));
     m_pages->setCurrentIndex(index < 0 ? 7 : int(index));
 }
 

@@ -64,6 +64,7 @@ private:
     QWidget *buildAdvancedLoginPage();
     QWidget *buildOnCompletionPage();
     QWidget *buildMessagesPage();
+    QWidget *buildGroupInfoPage();
     QWidget *buildButtons();
     QCheckBox *addCheck(QWidget *page, const QString &text, const char *name, bool DownloadOptions::*field);
     QSpinBox *addNumber(QWidget *page, const char *name, int minimum, int maximum, int DownloadOptions::*field);

@@ -58,7 +58,7 @@ int counterText(RowCounterKind kind)
     case RowCounterKind::FilesDownloaded:
     case RowCounterKind::Saved:
         return 3;
-    case RowCounterKind::Last:
+    default: // Last, and the Group Info kinds, shown by showInfoCounters
         break;
     }
     return -1;
@@ -129,11 +129,19 @@ ProgressWindow::ProgressWindow(Parts parts, QWidget *owner)
                                         "pbFilesMessageCounts", "etFiles"};
     static const char *const photos[] = {"grbxPhotos", "lbDownloadPhotosStatus", "pbPhotosGroupCounts",
                                          "lbPhotosStatus", "pbPhotosMessageCounts", "etPhotos"};
-    m_pages.resize(4);
+    // Group Info: each kind's "saved / found", the member list last.
+    const QStringList infoColumns{QStringLiteral("Group Name"), QStringLiteral("Links"), QStringLiteral("Polls"),
+                                  QStringLiteral("Events"),     QStringLiteral("Tables"), QStringLiteral("Members"),
+                                  QStringLiteral("Status")};
+    const QList<int> infoPlaces{1, 2, 6, 3, 4, 5};
+    static const char *const info[] = {"grbxInfo", "lbDownloadInfoStatus", "pbInfoGroupCounts", "lbInfoStatus",
+                                       "pbInfoMessageCounts", "etInfo"};
+    m_pages.resize(5);
     buildPage(MessagesPage, QStringLiteral("Messages"), messages, textColumns, textPlaces);
     buildPage(AttachmentsPage, QStringLiteral("Attachments"), attachments, textColumns, textPlaces);
     buildPage(FilesPage, QStringLiteral("Files"), files, fileColumns, filePlaces);
     buildPage(PhotosPage, QStringLiteral("Photos"), photos, fileColumns, filePlaces);
+    buildPage(InfoPage, QStringLiteral("Info"), info, infoColumns, infoPlaces);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
@@ -264,6 +272,8 @@ ProgressWindow::Page &ProgressWindow::pageFor(Section section)
         return m_pages[MessagesPage];
     case Section::Files:
         return m_pages[FilesPage];
+    case Section::Info:
+        return m_pages[InfoPage];
     case Section::Photos:
     case Section::Attachments:
         break;
@@ -281,6 +291,8 @@ QString ProgressWindow::boxTitle(Section section)
         return QStringLiteral("Message Section Download Status");
     case Section::Photos:
         return QStringLiteral("Photo Section Download Status");
+    case Section::Info:
+        return QStringLiteral("Group Info Download Status");
     case Section::Attachments:
         break;
     }
@@ -342,6 +354,8 @@ void ProgressWindow::addRows(Section section)
     for (int i = 0; i < m_groups.size(); ++i) {
         QStringList texts{QStringLiteral("unknown"), QStringLiteral("unknown"), statusText(DownloadStatus::Waiting),
                           QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")};
+        if (section == Section::Info)
+            texts[0] = texts[1] = QStringLiteral("0");
         if (section == Section::Messages) {
             texts[0] = ranges ? QString::number(m_firstMessages.at(i)) : QStringLiteral("0");
             texts[1] = ranges ? QString::number(m_lastMessages.at(i)) : QStringLiteral("0");
@@ -428,8 +442,10 @@ void ProgressWindow::groupRow(int groupIndex, DownloadStatus status, const RowCo
     if (!row)
         return;
     setRowText(*m_page, row, kStatusText, statusText(status));
+    if (m_section == Section::Info)
+        showInfoCounters(row, counters);
     for (const RowCounter &counter : counters) {
-        const int text = counterText(counter.kind);
+        const int text = m_section == Section::Info ? -1 : counterText(counter.kind);
         // A count the worker does not know yet (-1) leaves the column as it is.
         if (text >= 0 && counter.value >= 0)
             setRowText(*m_page, row, text, QString::number(counter.value));
@@ -439,6 +455,33 @@ void ProgressWindow::groupRow(int groupIndex, DownloadStatus status, const RowCo
     if (const std::optional<RowImage> shown = rowImage(status))
         row->setIcon(0, image(*shown));
     m_page->list->scrollToItem(row);
+}
+
+void ProgressWindow::showInfoCounters(QTreeWidgetItem *row, const RowCounters &counters)
+{
+    // Each kind's row text (see the Info page's places), shown "saved / found".
+    struct Kind {
+        RowCounterKind found;
+        RowCounterKind saved;
+        int text;
+    };
+    static const Kind kinds[] = {{RowCounterKind::LinksFound, RowCounterKind::LinksSaved, 0},
+                                 {RowCounterKind::PollsFound, RowCounterKind::PollsSaved, 1},
+                                 {RowCounterKind::EventsFound, RowCounterKind::EventsSaved, 3},
+                                 {RowCounterKind::TablesFound, RowCounterKind::TablesSaved, 4},
+                                 {RowCounterKind::MembersFound, RowCounterKind::MembersSaved, 5}};
+    const auto value = [&counters](RowCounterKind kind) -> std::optional<qint64> {
+        for (const RowCounter &counter : counters)
+            if (counter.kind == kind)
+                return counter.value;
+        return std::nullopt;
+    };
+    for (const Kind &kind : kinds) {
+        const auto found = value(kind.found);
+        const auto saved = value(kind.saved);
+        if (found && saved)
+            setRowText(*m_page, row, kind.text, QStringLiteral("%1 / %2").arg(*saved).arg(*found));
+    }
 }
 
 void ProgressWindow::itemFailed(int groupIndex, const QString &line)
@@ -583,6 +626,8 @@ Section ProgressWindow::folderSectionOf(const QTreeWidget *list) const
         return Section::Attachments;
     if (list == m_pages[FilesPage].list)
         return Section::Files;
+    if (list == m_pages[InfoPage].list)
+        return Section::Info;
     return m_section == Section::Attachments ? Section::Attachments : Section::Photos;
 }
 

@@ -115,7 +115,7 @@ private:
         // The list's column of each of a row's six texts, -1 when not shown.
         QList<int> textColumns;
     };
-    enum PageIndex { MessagesPage = 0, AttachmentsPage = 1, FilesPage = 2, PhotosPage = 3 };
+    enum PageIndex { MessagesPage = 0, AttachmentsPage = 1, FilesPage = 2, PhotosPage = 3, InfoPage = 4 };
 
     void buildPage(PageIndex index, const QString &name, const char *const names[6], const QStringList &columns,
                    const QList<int> &textColumns);
@@ -126,6 +126,7 @@ private:
     void showRunning();
     void addRows(Section section);
     void setRowText(const Page &page, QTreeWidgetItem *row, int text, const QString &value) const;
+    void showInfoCounters(QTreeWidgetItem *row, const RowCounters &counters);
     void stopTick(QTimer &timer, bool requested);
     void restoreFromTray();
     void preview();

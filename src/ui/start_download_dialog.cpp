@@ -28,13 +28,15 @@ const QString kTypeTexts[] = {
     QStringLiteral("Yahoo Photo Section Photos"),
     QStringLiteral("Yahoo Message Section Text"),
     QStringLiteral("Yahoo Message Attachments"),
+    QStringLiteral("Yahoo Group Info"),
 };
 
 } // namespace
 
 const QList<Section> &StartDownloadDialog::typeSections()
 {
-    static const QList<Section> sections{Section::Files, Section::Photos, Section::Messages, Section::Attachments};
+    static const QList<Section> sections{Section::Files, Section::Photos, Section::Messages, Section::Attachments,
+                                          Section::Info};
     return sections;
 }
 
@@ -246,7 +248,7 @@ void StartDownloadDialog::typeChanged()
 {
     showTypeControls();
     const std::optional<Section> section = chosenSection();
-    if (!section || *section == Section::Attachments)
+    if (!section || *section == Section::Attachments || *section == Section::Info)
         return;
     QString folder = readDownloadFolder(*section);
     if (trim(folder).isEmpty())

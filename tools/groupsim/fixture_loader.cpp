@@ -3,6 +3,7 @@
 #include "groupsim/data_generator.h"
 #include "groupsim/file_store.h"
 #include "groupsim/group_pages.h"
+#include "groupsim/info_fixture.h"
 #include "groupsim/message_builder.h"
 #include "groupsim/sim_http.h"
 
@@ -412,7 +413,7 @@ SimGroup readGroup(const QJsonObject &o, const std::vector<std::string> &allName
                    const QString &where)
 {
     checkKeys(o, {"name", "title", "description", "prefix", "adult", "membersOnly", "authMode", "deleted", "messages",
-                  "files", "extraLinks", "attachments", "attachmentFolders", "attachmentsPerPage", "generate", "photos"}, where);
+                  "files", "extraLinks", "attachments", "attachmentFolders", "attachmentsPerPage", "generate", "photos", "info"}, where);
     SimGroup group;
     group.name = text(o, "name", where);
     if (group.name.empty() || group.name.find_first_of("/?#. ") != std::string::npos)
@@ -440,6 +441,12 @@ SimGroup readGroup(const QJsonObject &o, const std::vector<std::string> &allName
     if (o.contains(QStringLiteral("photos")))
         readPhotos(object(o.value(QStringLiteral("photos")), where + QStringLiteral(".photos")), group,
                    where + QStringLiteral(".photos"));
+    if (o.contains(QStringLiteral("info"))) {
+        const QString at = where + QStringLiteral(".info");
+        if (const QString problem = readInfoFixture(object(o.value(QStringLiteral("info")), at), group.info, at);
+            !problem.isEmpty())
+            throw FixtureError{problem};
+    }
     if (o.contains(QStringLiteral("generate"))) {
         std::vector<std::string> others;
         for (const std::string &name : allNames)

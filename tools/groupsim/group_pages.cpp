@@ -3,6 +3,7 @@
 #include "common/service_hosts.h"
 #include "groupsim/file_store.h"
 #include "groupsim/html_page.h"
+#include "groupsim/info_pages.h"
 #include "groupsim/message_builder.h"
 #include "groupsim/sim_http.h"
 
@@ -159,7 +160,9 @@ std::string start(const SimData &data, const std::optional<std::string> &user)
 std::string groupHome(const SimGroup &group)
 {
     std::string body = groupHeader(group);
-    body += "<div class=\"grpdesc\"><p>" + textToHtml(group.description) + "</p>\n";
+    body += "<div class=\"grpdesc\"><h3>Description</h3>\n<p>" + textToHtml(group.description) + "</p></div>\n";
+    body += info::informationBlock(group);
+    body += "<div class=\"grpstats\">";
     body += "<p>Messages: " + std::to_string(group.messages.size()) + (group.membersOnly ? " (members only)" : "")
         + "</p>\n<p>" + anchor(groupPath(group) + "/join", "Join This Group!") + "</p></div>";
     return htmlPage(group.name + " : " + group.title, body);

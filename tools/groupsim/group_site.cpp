@@ -4,6 +4,7 @@
 #include "groupsim/file_store.h"
 #include "groupsim/group_pages.h"
 #include "groupsim/html_page.h"
+#include "groupsim/info_pages.h"
 #include "groupsim/photo_service.h"
 #include "groupsim/service_cookies.h"
 
@@ -153,6 +154,9 @@ SimResponse GroupSite::groupPage(const SimRequest &request, const SimGroup &grou
     }
     if (startsWith(rest, "/attachments/folder/"))
         return attachmentsPage(request, group, rest.substr(20));
+    const auto user = signedInUser(request);
+    if (auto info = info::page(request, group, rest, user && isMember(*user, group)))
+        return *info;
     return notFound("This part of the group is not available.");
 }
 

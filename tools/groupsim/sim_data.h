@@ -1,6 +1,7 @@
 #pragma once
 
 #include "groupsim/fault_rules.h"
+#include "groupsim/info_data.h"
 #include "groupsim/photo_data.h"
 
 #include <QDateTime>
@@ -84,6 +85,7 @@ struct SimGroup {
     std::vector<SimAttachmentFolder> attachmentFolders;
     int attachmentsPerPage = 20;                       // entries of one listing page
     SimPhotos photos;
+    SimInfo info;                                      // the Group Info pages
 
     const SimMessage *message(int number) const;
     // The existing message numbers next to n, or 0 when there is none.

@@ -65,6 +65,16 @@ int runSearch(const ArchiveCommand &command, QTextStream &out, QTextStream &err)
             << terminalField(hit.sender) << '\t' << terminalField(hit.subject) << '\t'
             << terminalField(root + QLatin1Char('/') + hit.file) << '\n';
     }
+    // Links of the groups' Group Info: "link" in place of a message number, the address in place of a file.
+    const QList<LinkHit> links = search->findLinks(command.query, command.group, command.limit, &error);
+    if (!error.isEmpty())
+        err << "brindle-cli: " << error << Qt::endl;
+    for (const LinkHit &link : links) {
+        out << terminalField(link.group) << "\tlink\t" << terminalField(link.date) << '\t' << terminalField(link.poster)
+            << '\t' << terminalField(link.title) << '\t' << terminalField(link.address) << '\n';
+    }
+    if (!links.isEmpty())
+        err << QStringLiteral("%1 %2 found").arg(links.size()).arg(links.size() == 1 ? "link" : "links") << Qt::endl;
     if (results.moreThanCounted && results.hits.size() <= kCountedMatches)
         err << QStringLiteral("%1 of more than %2 messages shown, the newest first; more words narrow the search")
                    .arg(results.hits.size()).arg(kCountedMatches)
@@ -76,7 +86,7 @@ int runSearch(const ArchiveCommand &command, QTextStream &out, QTextStream &err)
         err << QStringLiteral("%1 %2 found").arg(results.hits.size()).arg(results.hits.size() == 1 ? "message" : "messages")
             << Qt::endl;
     out.flush();
-    return results.total > 0 ? 0 : 1;
+    return results.total > 0 || !links.isEmpty() ? 0 : 1;
 }
 
 int runExport(const ArchiveCommand &command, QTextStream &out, QTextStream &err)

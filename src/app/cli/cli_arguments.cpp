@@ -10,7 +10,7 @@ namespace brindle {
 
 namespace {
 
-const char kUsage[] = R"(Usage: brindle-cli download --section messages|files|attachments|photos
+const char kUsage[] = R"(Usage: brindle-cli download --section messages|files|attachments|photos|info
                    --group NAME [--group NAME ...] [--dir DIR]
                    [--format html|eml|msg|thunderbird|windows-mail]
                    [--from N] [--to N] [--debug] [--pacing FACTOR]
@@ -48,7 +48,11 @@ Options of download:
                       in server" (files whose size has not changed since the
                       last run are not fetched again), the extension filter
                       and "Enable Simple Delay betwen downloads". No picture
-                      viewer is started.
+                      viewer is started. "info" (Group Info) stores each
+                      group's description, links, polls, calendar and
+                      database tables, and the member list when the options
+                      ask for it ("Archive the member list", Options, Group
+                      Info page), below DIR/Info/GROUP.
   --group NAME        A group to download; repeat it for more groups, which are
                       downloaded in the order given.
   --dir DIR           Archive folder for this run (the options' folder otherwise;
@@ -140,6 +144,8 @@ std::optional<Section> sectionByName(const QString &name)
         return Section::Attachments;
     if (name == QLatin1String("photos"))
         return Section::Photos;
+    if (name == QLatin1String("info"))
+        return Section::Info;
     return std::nullopt;
 }
 
@@ -185,7 +191,7 @@ CliParse parseCliArguments(const QStringList &arguments, const QString &pacingFr
     CliRun &run = result.run;
     run.section = parser.value(section).toLower();
     if (!sectionByName(run.section))
-        return error(QStringLiteral("--section: \"messages\", \"files\", \"attachments\" or \"photos\""));
+        return error(QStringLiteral("--section: \"messages\", \"files\", \"attachments\", \"photos\" or \"info\""));
     for (const QString &name : parser.values(group)) {
         const QString trimmed = trim(name);
         if (trimmed.isEmpty())

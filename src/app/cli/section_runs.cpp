@@ -4,6 +4,7 @@
 #include "platform/htmltext/html_text.h"
 #include "sections/attachments/attachments_worker.h"
 #include "sections/files/files_worker.h"
+#include "sections/info/info_worker.h"
 #include "sections/photos/photo_file_download.h"
 #include "sections/photos/photos_worker.h"
 
@@ -22,6 +23,8 @@ std::unique_ptr<SectionWorker> makeSectionWorker(Section section, const CliRun &
     case Section::Photos:
         return std::make_unique<PhotosWorker>(std::move(setup), std::move(services), transfer, pictures,
                                               std::move(loginCheck));
+    case Section::Info:
+        return std::make_unique<info::InfoWorker>(std::move(setup), std::move(services));
     case Section::Messages:
         break;
     }

@@ -11,7 +11,7 @@ namespace brindle {
 class FileTransfer;
 class PhotoFileDownload;
 
-// The worker of a run's section: messages, files, attachments or photos. transfer
+// The worker of a run's section: messages, files, attachments, photos or Group Info. transfer
 // serves the file requests of the pools and pictures the older photo pages' pictures;
 // both outlive the worker. loginCheck runs the
 // login check from the worker's thread (the Photos run checks between its steps).

@@ -5,6 +5,7 @@
 #include "platform/htmltext/html_text.h"
 #include "sections/attachments/attachments_worker.h"
 #include "sections/files/files_worker.h"
+#include "sections/info/info_worker.h"
 #include "sections/photos/photos_worker.h"
 #include "ui/picture_viewer.h"
 #include "site/retrieval/browser_page_access.h"
@@ -50,6 +51,8 @@ std::unique_ptr<SectionWorker> DesktopRunWorkers::create(Section section, Sectio
     case Section::Attachments:
         return std::make_unique<AttachmentsWorker>(std::move(setup), std::move(services), *m_transfer,
                                                    std::move(viewer));
+    case Section::Info:
+        return std::make_unique<info::InfoWorker>(std::move(setup), std::move(services));
     case Section::Photos: {
         auto *pages = m_pages.get();
         return std::make_unique<PhotosWorker>(std::move(setup), std::move(services), *m_transfer, *m_pictures,

@@ -19,6 +19,16 @@ QString counterCaption(RowCounterKind kind)
         return QStringLiteral("Files Found");
     case RowCounterKind::FilesDownloaded:
         return QStringLiteral("Files D/L");
+    case RowCounterKind::LinksFound: return QStringLiteral("Links Found");
+    case RowCounterKind::LinksSaved: return QStringLiteral("Links Saved");
+    case RowCounterKind::PollsFound: return QStringLiteral("Polls Found");
+    case RowCounterKind::PollsSaved: return QStringLiteral("Polls Saved");
+    case RowCounterKind::EventsFound: return QStringLiteral("Events Found");
+    case RowCounterKind::EventsSaved: return QStringLiteral("Events Saved");
+    case RowCounterKind::TablesFound: return QStringLiteral("Tables Found");
+    case RowCounterKind::TablesSaved: return QStringLiteral("Tables Saved");
+    case RowCounterKind::MembersFound: return QStringLiteral("Members Found");
+    case RowCounterKind::MembersSaved: return QStringLiteral("Members Saved");
     }
     return {};
 }

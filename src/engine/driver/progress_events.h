@@ -20,6 +20,16 @@ enum class RowCounterKind : std::uint8_t {
     DirsFound,       // files, attachments, photos: the folders or albums read
     FilesFound,      // the files listed
     FilesDownloaded, // the files stored
+    LinksFound,      // Group Info: each kind's items found and saved
+    LinksSaved,
+    PollsFound,
+    PollsSaved,
+    EventsFound,
+    EventsSaved,
+    TablesFound,
+    TablesSaved,
+    MembersFound,
+    MembersSaved,
 };
 
 // The counter's caption, as columns and tables head it ("Dirs Found", "Files D/L").

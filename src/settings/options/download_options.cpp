@@ -157,6 +157,11 @@ const OptionKey kOptionKeys[] = {
     {"m_intAdvDownloadDelayInMins", &DownloadOptions::advancedDelayMinutes},
     {"m_intAdvMessageCount", &DownloadOptions::advancedDelayMessageCount},
     {"m_intAdvPhotoFilesCount", &DownloadOptions::advancedDelayFileCount},
+    {"boolInfoLinks", &DownloadOptions::infoLinks},
+    {"boolInfoPolls", &DownloadOptions::infoPolls},
+    {"boolInfoCalendar", &DownloadOptions::infoCalendar},
+    {"boolInfoDatabase", &DownloadOptions::infoDatabase},
+    {"boolInfoMembers", &DownloadOptions::infoMembers},
 };
 
 // The lists, each a section of its own.

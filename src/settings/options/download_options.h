@@ -85,6 +85,13 @@ public:
     int advancedDelayMinutes = 10;
     int advancedDelayMessageCount = 100;
     int advancedDelayFileCount = 50;
+    // Group Info: which kinds a run archives (the description always), and the
+    // member list, which holds other people's data and is off until asked for.
+    bool infoLinks = true;
+    bool infoPolls = true;
+    bool infoCalendar = true;
+    bool infoDatabase = true;
+    bool infoMembers = false;
 
 private:
     void applyLimits();

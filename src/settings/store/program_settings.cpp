@@ -111,6 +111,7 @@ Section sectionFromDlMode(int dlMode)
     case 1: return Section::Photos;
     case 2: return Section::Messages;
     case 3: return Section::Attachments;
+    case 4: return Section::Info;
     default: return Section::Files;
     }
 }
@@ -122,6 +123,7 @@ int dlModeFromSection(Section section)
     case Section::Photos: return 1;
     case Section::Messages: return 2;
     case Section::Attachments: return 3;
+    case Section::Info: return 4;
     }
     return 0;
 }
@@ -143,7 +145,9 @@ QString downloadFolderSettingName(Section section)
     case Section::Files: return QStringLiteral("FilesDLDir");
     case Section::Photos: return QStringLiteral("PhotoDLDir");
     case Section::Messages: return QStringLiteral("MessageDLDir");
-    case Section::Attachments: break;
+    case Section::Attachments:
+    case Section::Info:
+        break;
     }
     return {};
 }

@@ -16,6 +16,7 @@ ServiceScope ServiceScope::forSection(Section section)
     scope.addHost(QLatin1String(hosts::LOGIN_HOST));
     switch (section) {
     case Section::Messages:
+    case Section::Info:
         break;
     case Section::Photos:
         scope.addWithRegionalForms(hosts::PHOTO_HOST);

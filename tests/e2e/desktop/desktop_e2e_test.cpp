@@ -90,6 +90,18 @@ TEST_F(DesktopE2eTest, LoginTickTwoGroupsDownloadWatchTheRowsAndClose)
     for (const QString &group : {QStringLiteral("SimGroup1"), QStringLiteral("SimGroup3")})
         EXPECT_EQ(storedFiles(m_archive + QStringLiteral("Messages/") + group), 4) << group.toStdString();
 
+    // A Group Info download: the generated groups show their home page's block and
+    // empty Links, Polls and Calendar pages.
+    const RunSeen info = download(main, [](QWidget *dialog) {
+        child<QComboBox>(dialog, "cmbDownload")->setCurrentIndex(4);
+        child<QCheckBox>(dialog, "cbReOrder")->setChecked(false);
+    });
+    EXPECT_EQ(info.groupBox, "Group Info Download Status  [simuser]");
+    EXPECT_EQ(info.finalRows, (QStringList{"Completed", "Completed"}));
+    EXPECT_EQ(main->section(), Section::Info);
+    for (const QString &group : {QStringLiteral("SimGroup1"), QStringLiteral("SimGroup3")})
+        EXPECT_TRUE(QFile::exists(m_archive + QStringLiteral("Info/") + group + QStringLiteral("/about.json"))) << group.toStdString();
+
     // A Photos download: SimGroup1 is served by the current photo pages, SimGroup3 by
     // the oldest ones; each keeps its three pictures.
     // The options dialog and the name lists, as the View menu opens them.
@@ -129,6 +141,14 @@ TEST_F(DesktopE2eTest, LoginTickTwoGroupsDownloadWatchTheRowsAndClose)
     for (const QString &group : {QStringLiteral("SimGroup1"), QStringLiteral("SimGroup3")})
         EXPECT_EQ(storedFiles(m_archive + QStringLiteral("Photos/") + group), 3) << group.toStdString();
 
+    // A link of SimGroup1's Group Info, as the section stores it, for the search below.
+    {
+        QFile links(m_archive + QStringLiteral("Info/SimGroup1/links.json"));
+        ASSERT_TRUE(links.open(QIODevice::WriteOnly));
+        links.write(R"({"links": [{"title": "Swap flyer", "address": "http://flyer.example/", "description": "Where to go",
+                        "poster": "ed", "date": "2004-03-05", "dateShown": "Mar 5, 2004"}], "folders": []})");
+    }
+
     // The archive: its index and full-text search in a window of its own.
     child<QAction>(main, "mnuItemViewArchive")->trigger();
     ArchiveWindow *archive = main->archiveWindow();
@@ -163,6 +183,14 @@ TEST_F(DesktopE2eTest, LoginTickTwoGroupsDownloadWatchTheRowsAndClose)
     EXPECT_TRUE(waitUntil([&] { return !m_shell.opened.isEmpty(); }, 10000));
     EXPECT_EQ(m_shell.openedTexts(), QStringList{"http://example.com/"});
     EXPECT_TRUE(archive->view()->url().isLocalFile());
+    // A Group Info link is found by its title and shown on its group's page.
+    archive->search(QStringLiteral("flyer"));
+    ASSERT_EQ(archive->results()->topLevelItemCount(), 1) << archive->statusText().toStdString();
+    EXPECT_EQ(archive->results()->topLevelItem(0)->text(1), "link");
+    EXPECT_EQ(archive->results()->topLevelItem(0)->text(4), "Swap flyer");
+    archive->showResult(0);
+    EXPECT_TRUE(waitUntil([&] { return archive->view()->url().fragment() == QLatin1String("links"); }, 30000))
+        << archive->view()->url().toString().toStdString();
     // Escape closes the window, wherever the keyboard is.
     EXPECT_TRUE(QTest::qWaitForWindowActive(archive));
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : archive, Qt::Key_Escape);

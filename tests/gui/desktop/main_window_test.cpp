@@ -217,7 +217,7 @@ TEST_F(MainWindowTest, SectionFollowsDlModeAndTheButtonCycles)
     EXPECT_TRUE(command("mnuItemSectionAttachments")->isChecked());
     EXPECT_EQ(m_options.section(), Section::Attachments);
 
-    const QList<QPair<QString, int>> cycle{{"Files", 0}, {"Photos", 1}, {"Messages", 2}, {"Attach..", 3}};
+    const QList<QPair<QString, int>> cycle{{"Files", 0}, {"Photos", 1}, {"Messages", 2}, {"Info", 4}, {"Attach..", 3}};
     for (const auto &[caption, dlMode] : cycle) {
         button->click();
         EXPECT_EQ(button->text(), caption);

@@ -214,6 +214,18 @@ TEST_F(ProgressWindowTest, MessageRowsFillFromTheWalkersCounters)
     EXPECT_NE(texts.at(5), "0") << "DateTime";
 }
 
+TEST_F(ProgressWindowTest, GroupInfoRowsShowEachKindSavedOfFound)
+{
+    prepared(Section::Info, {QStringLiteral("alpha")});
+    EXPECT_EQ(window().runList()->objectName(), "etInfo");
+    EXPECT_EQ(row(0), (QStringList{"alpha", "0", "0", "0", "0", "0", "Waiting"}));
+    window().groupRow(0, DownloadStatus::Error,
+                      {{RowCounterKind::LinksFound, 5}, {RowCounterKind::LinksSaved, 5}, {RowCounterKind::PollsFound, 2},
+                       {RowCounterKind::PollsSaved, 1}, {RowCounterKind::EventsFound, 3}, {RowCounterKind::EventsSaved, 3},
+                       {RowCounterKind::TablesFound, 0}, {RowCounterKind::TablesSaved, 0}});
+    EXPECT_EQ(row(0), (QStringList{"alpha", "5 / 5", "1 / 2", "3 / 3", "0 / 0", "0", "Error"}));
+}
+
 TEST_F(ProgressWindowTest, StopAsksThenSkipsTheCurrentGroupBehindTheBusyWindow)
 {
     prepared(Section::Files, {QStringLiteral("g1"), QStringLiteral("g2"), QStringLiteral("g3")});

@@ -197,6 +197,8 @@ void changeEveryField(DownloadOptions &o)
     o.advancedDelayMinutes = 25;
     o.advancedDelayMessageCount = 400;
     o.advancedDelayFileCount = 7;
+    o.infoCalendar = false;
+    o.infoMembers = true;
 }
 
 TEST_F(OptionsDialogTest, FillShowsTheFileAndOkWritesTheSameValues)
@@ -224,6 +226,9 @@ TEST_F(OptionsDialogTest, FillShowsTheFileAndOkWritesTheSameValues)
     EXPECT_TRUE(child<QCheckBox>(&dialog, "cbClearCache")->isChecked());
     EXPECT_TRUE(child<QCheckBox>(&dialog, "cbClearCache")->isEnabled());
     EXPECT_FALSE(child<QCheckBox>(&dialog, "cbGrabOtherURLs")->isChecked());
+    EXPECT_FALSE(child<QCheckBox>(&dialog, "cbInfoCalendar")->isChecked());
+    EXPECT_TRUE(child<QCheckBox>(&dialog, "cbInfoLinks")->isChecked());
+    EXPECT_TRUE(child<QCheckBox>(&dialog, "cbInfoMembers")->isChecked());
     EXPECT_EQ(listState(&dialog, "clbIncludeExtensions"), (QStringList{"+GIF", "-BMP", "+JPG"}));
 
     ASSERT_TRUE(dialog.store());
@@ -539,13 +544,13 @@ TEST_F(OptionsDialogTest, TreeNodesShowTheirPagesAndTheLastPageIsKept)
         OptionsDialog dialog(nullptr);
         auto *tree = child<QTreeWidget>(&dialog, "tvOptionSelector");
         auto *pages = child<QStackedWidget>(&dialog, "pcOptions");
-        ASSERT_EQ(tree->topLevelItemCount(), 8);
-        for (int node = 0; node < 8; ++node) {
+        ASSERT_EQ(tree->topLevelItemCount(), 9);
+        for (int node = 0; node < 9; ++node) {
             EXPECT_EQ(tree->topLevelItem(node)->text(0), OptionsDialog::pageNames().at(node));
             tree->setCurrentItem(tree->topLevelItem(node));
             EXPECT_EQ(pages->currentIndex(), node);
         }
-        // A node of any other text shows the last page.
+        // A node of any other text shows the Messages page.
         tree->topLevelItem(0)->setText(0, QStringLiteral("Something else"));
         tree->setCurrentItem(tree->topLevelItem(0));
         EXPECT_EQ(pages->currentIndex(), 7);

@@ -34,7 +34,7 @@ TEST(CliArguments, FullDownloadCommand)
 
 TEST(CliArguments, Sections)
 {
-    for (const char *name : {"messages", "files", "attachments", "photos", "Files"}) {
+    for (const char *name : {"messages", "files", "attachments", "photos", "info", "Files"}) {
         const CliParse p = parse({"download", "--section", name, "--group", "g"});
         ASSERT_EQ(p.outcome, CliParse::Outcome::Run) << name;
         EXPECT_TRUE(sectionByName(p.run.section)) << name;
@@ -42,7 +42,10 @@ TEST(CliArguments, Sections)
     EXPECT_EQ(sectionByName(QStringLiteral("files")), Section::Files);
     EXPECT_EQ(sectionByName(QStringLiteral("attachments")), Section::Attachments);
     EXPECT_EQ(sectionByName(QStringLiteral("photos")), Section::Photos);
+    EXPECT_EQ(sectionByName(QStringLiteral("info")), Section::Info);
     EXPECT_FALSE(sectionByName(QStringLiteral("pictures")));
+    // Every section at once is not a section of its own.
+    EXPECT_FALSE(sectionByName(QStringLiteral("all")));
 }
 
 TEST(CliArguments, DefaultsAndEnvironmentPacing)

@@ -66,7 +66,8 @@ QStringList storedValues(const DownloadOptions &o)
                       o.enableSoundEvents, o.ignoreDuplicated, o.ignoreViewer, o.reloginBeforeDownload,
                       o.clearCacheBeforeDownload, o.extendedLoginCheck, o.enableAppLogging,
                       o.downloadDetailMessage, o.downloadDiffSizeDuplicates, o.minTrayAfterCompletion,
-                      o.logoutAfterCompletion, o.killViewerAfterCompletion, o.enableAdvancedDelay})
+                      o.logoutAfterCompletion, o.killViewerAfterCompletion, o.enableAdvancedDelay,
+                      o.infoLinks, o.infoPolls, o.infoCalendar, o.infoDatabase, o.infoMembers})
         values.append(flag ? "1" : "0");
     return values;
 }
@@ -93,6 +94,9 @@ TEST_F(DownloadOptionsTest, DefaultsOfANewInstance)
                 && o.ignoreDuplicated && o.extendedLoginCheck);
     EXPECT_FALSE(o.enableDownloadDelay || o.debugDownloads || o.reloginBeforeDownload
                  || o.clearCacheBeforeDownload || o.lastLoginAutomated || o.enableAdvancedDelay);
+    // Group Info: every kind, but not the member list, which holds other people's data.
+    EXPECT_TRUE(o.infoLinks && o.infoPolls && o.infoCalendar && o.infoDatabase);
+    EXPECT_FALSE(o.infoMembers);
     EXPECT_EQ(o.autoLoginUrl, QStringLiteral("http://") + hosts::LOGIN_HOST);
     EXPECT_EQ(o.autoLoginErrorUrl, QString(hosts::LOGIN_HOST) + "/config/login");
     EXPECT_EQ((QStringList{o.autoLoginUserNameField, o.autoLoginPasswordField, o.autoLoginSavePasswordField,
@@ -270,7 +274,8 @@ TEST_F(DownloadOptionsTest, SaveWritesEveryKeyInItsOrder)
                            "m_boolEnableAppLogging", "m_boolDownloadDetailMessage", "m_boolDownloadDiffSizeDuplicates",
                            "m_boolMinTrayAfterCompletion", "m_boolLogoutAfterCompletion",
                            "m_boolKillViewerAfterCompletion", "m_boolEnableAdvDownloadDelay",
-                           "m_intAdvDownloadDelayInMins", "m_intAdvMessageCount", "m_intAdvPhotoFilesCount"}));
+                           "m_intAdvDownloadDelayInMins", "m_intAdvMessageCount", "m_intAdvPhotoFilesCount",
+                           "boolInfoLinks", "boolInfoPolls", "boolInfoCalendar", "boolInfoDatabase", "boolInfoMembers"}));
     EXPECT_EQ(ini.readString("Download", "boolGrabOtherGroups", ""), "1");
     EXPECT_EQ(ini.readString("Download", "boolDebugDownloads", ""), "0");
     EXPECT_EQ(ini.readInteger("IgnoreEmbbededSites", "Count", 0), 22);
@@ -298,10 +303,11 @@ TEST_F(DownloadOptionsTest, EveryValueSurvivesSaveAndLoad)
                        &o.reloginBeforeDownload, &o.clearCacheBeforeDownload, &o.enableAppLogging,
                        &o.downloadDetailMessage, &o.downloadDiffSizeDuplicates,
                        &o.minTrayAfterCompletion, &o.logoutAfterCompletion,
-                       &o.killViewerAfterCompletion, &o.enableAdvancedDelay})
+                       &o.killViewerAfterCompletion, &o.enableAdvancedDelay, &o.infoMembers})
         *flag = true;
     for (bool *flag : {&o.grabOtherGroups, &o.grabOtherUrls, &o.downloadAllFiles, &o.enableAutoClick,
-                       &o.ignoreDuplicated, &o.extendedLoginCheck})
+                       &o.ignoreDuplicated, &o.extendedLoginCheck, &o.infoLinks, &o.infoPolls, &o.infoCalendar,
+                       &o.infoDatabase})
         *flag = false;
     ASSERT_TRUE(o.save(m_path));
     EXPECT_EQ(storedValues(loaded()), storedValues(o));
