@@ -154,8 +154,8 @@ QString messagesSection(const GroupListing &group)
                        .arg(plural(group.messages, "message", "messages"));
     if (group.messages == 0)
         return html + QStringLiteral("</section>\n");
-    html += QStringLiteral("<input type=\"search\" id=\"message-filter\" placeholder=\"Find by subject or sender\" "
-                           "aria-label=\"Find messages by subject or sender\">\n<div id=\"message-list\">"
+    html += QStringLiteral("<input type=\"search\" id=\"message-filter\" placeholder=\"Filter by subject or sender\" "
+                           "aria-label=\"Filter the messages by subject or sender\">\n<div id=\"message-list\">"
                            "<p class=\"note\">The message list needs the page's script.</p></div>\n</section>\n"
                            "<section id=\"threads\">\n<h2>Threads</h2>\n<p id=\"thread-count\">%1</p>\n"
                            "<div id=\"thread-list\"></div>\n</section>\n")
@@ -209,8 +209,8 @@ QByteArray archivePage(const QList<GroupListing> &groups)
     html += QStringLiteral("<body data-page=\"archive\" data-pages=\"%1\">\n<h1>Archived groups</h1>\n"
                            "<p class=\"counts\">%2 \u00b7 last archived %3</p>\n")
                 .arg(escaped(pages), plural(int(groups.size()), "group", "groups"), dateText(lastArchived));
-    html += QStringLiteral("<input type=\"search\" id=\"archive-search\" placeholder=\"Find messages by subject or sender\" "
-                           "aria-label=\"Find messages by subject or sender\">\n<p id=\"search-status\" class=\"note\"></p>\n"
+    html += QStringLiteral("<input type=\"search\" id=\"archive-search\" placeholder=\"Filter the messages by subject or sender\" "
+                           "aria-label=\"Filter the messages by subject or sender\">\n<p id=\"search-status\" class=\"note\"></p>\n"
                            "<ul id=\"search-results\"></ul>\n");
     html += QStringLiteral("<table id=\"groups\">\n<tr><th>Group</th><th class=\"number\">Messages</th>"
                            "<th class=\"number\">Threads</th><th class=\"number\">Files</th><th class=\"number\">Photos</th>"

@@ -17,10 +17,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
@@ -33,6 +36,20 @@ const QString kLinkHit = QStringLiteral("link");
 
 constexpr int kShownHits = 500;
 enum ResultColumn { GroupColumn, NumberColumn, DateColumn, SenderColumn, SubjectColumn };
+
+// The index page's own search by subject and sender is hidden here: the window's
+// full-text search above it is the one search, and two that count differently confuse.
+QWebEngineScript withoutPageSearch()
+{
+    QWebEngineScript script;
+    script.setName(QStringLiteral("without-page-search"));
+    script.setInjectionPoint(QWebEngineScript::DocumentReady);
+    script.setWorldId(QWebEngineScript::ApplicationWorld);
+    script.setSourceCode(QStringLiteral(
+        "['archive-search', 'search-status', 'search-results'].forEach(function (id) {"
+        "  var e = document.getElementById(id); if (e) e.hidden = true; });"));
+    return script;
+}
 
 } // namespace
 
@@ -67,6 +84,7 @@ ArchiveWindow::ArchiveWindow(const QString &root, Shell &shell, QWidget *parent)
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
     settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
+    m_profile->scripts()->insert(withoutPageSearch());
 
     m_view = new QWebEngineView(this);
     m_view->setObjectName(QStringLiteral("wbArchive"));
@@ -81,8 +99,11 @@ ArchiveWindow::ArchiveWindow(const QString &root, Shell &shell, QWidget *parent)
     m_results->header()->setSectionResizeMode(SubjectColumn, QHeaderView::Stretch);
     m_results->header()->setStretchLastSection(false);
     m_results->hide();
-    connect(m_results, &QTreeWidget::itemActivated, this,
-            [this](QTreeWidgetItem *item) { showResult(m_results->indexOfTopLevelItem(item)); });
+    // A click shows the message; Enter on the keyboard too.
+    for (auto signal : {&QTreeWidget::itemClicked, &QTreeWidget::itemActivated})
+        connect(m_results, signal, this, [this](QTreeWidgetItem *item) { showResult(m_results->indexOfTopLevelItem(item)); });
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 
     auto *split = new QSplitter(Qt::Vertical, this);
     split->addWidget(m_results);

@@ -26,7 +26,7 @@ IndexReport updateArchiveIndex(const QString &root);
 // "Archive - Brindle": the archive's offline index in a browser of its own (page
 // scripts on, only the archive's file:// pages, nothing of the service's session),
 // with a full-text search of every message above it: the results list the messages
-// found, best first, and a double click shows one in the browser.
+// found, best first, and a click shows one in the browser. Escape closes the window.
 class ArchiveWindow : public QWidget {
     Q_OBJECT
 public:

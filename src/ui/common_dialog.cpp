@@ -176,6 +176,11 @@ void CommonDialog::showPage(Page page, bool centredOk)
 {
     m_page = page;
     m_pages->setCurrentIndex(int(page));
+    // The dialog takes the size of the page shown, not of the largest page.
+    for (int index = 0; index < m_pages->count(); ++index) {
+        const QSizePolicy::Policy policy = index == int(page) ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        m_pages->widget(index)->setSizePolicy(policy, policy);
+    }
     m_okLeft->setVisible(!centredOk);
     m_cancel->setVisible(!centredOk);
     m_okCentre->setVisible(centredOk);

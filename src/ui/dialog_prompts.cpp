@@ -3,6 +3,7 @@
 #include "platform/shell/shell.h"
 #include "ui/common_dialog.h"
 #include "ui/login_choice_dialog.h"
+#include "ui/main_window.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -22,7 +23,7 @@ bool DialogPrompts::messageBox(const QString &text, MessageKind kind, bool withC
 
 void DialogPrompts::plainMessage(const QString &text)
 {
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), CommonDialog::displayText(text),
+    QMessageBox box(QMessageBox::NoIcon, MainWindow::caption(), CommonDialog::displayText(text),
                     QMessageBox::Ok, m_owner);
     box.exec();
 }

@@ -25,12 +25,14 @@
 #include "ui/group_icon_model.h"
 #include "ui/group_order_dialog.h"
 #include "ui/group_tree_actions.h"
+#include "ui/hint_tree_view.h"
 #include "ui/mailbox_export_dialog.h"
 #include "ui/maker_links.h"
 #include "ui/picture_viewer.h"
 #include "ui/progress_window.h"
 #include "ui/start_download_dialog.h"
 #include "ui/tool_commands.h"
+#include "ui/window_placement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -122,8 +124,9 @@ void MainWindow::buildTree()
 {
     m_iconModel = new GroupIconModel(this);
     m_iconModel->setSourceModel(&m_parts.tree);
-    m_treeView = new QTreeView(this);
+    m_treeView = new HintTreeView(this);
     m_treeView->setObjectName(QStringLiteral("elTreeMainList"));
+    m_treeView->setEmptyHint(QStringLiteral("Log in to list your groups, or add a group by name."));
     m_treeView->setModel(m_iconModel);
     m_treeView->setHeaderHidden(true);
     m_treeView->setRootIsDecorated(true);
@@ -252,10 +255,9 @@ void MainWindow::start()
 {
     firstRunHelp();
     showAbout();
-    QMessageBox::information(this, QApplication::applicationDisplayName(), CommonDialog::displayText(startMessage()));
+    QMessageBox::information(this, windowTitle(), CommonDialog::displayText(startMessage()));
     m_parts.session.resetLoginFailures();
     setWindowTitle(caption());
-    QApplication::setApplicationDisplayName(caption());
     m_parts.options.load();
     setLoggingEnabled(m_parts.options.enableAppLogging);
     showLoggedOut();
@@ -543,8 +545,10 @@ void MainWindow::openArchive()
                        MessageKind::Error);
         return;
     }
-    if (!m_archiveWindow || m_archiveWindow->root() != root)
+    if (!m_archiveWindow || m_archiveWindow->root() != root) {
         m_archiveWindow = std::make_unique<ArchiveWindow>(root, m_parts.shell);
+        centreOver(*m_archiveWindow, *this);
+    }
     m_archiveWindow->show();
     m_archiveWindow->raise();
     m_archiveWindow->activateWindow();
@@ -639,8 +643,11 @@ void MainWindow::startSection()
     else
         m_parts.tree.clear();
     hide();
-    if (m_section != Section::Messages && m_section != Section::Info && !m_parts.options.ignoreViewer)
+    centreOver(progress, *this);
+    if (m_section != Section::Messages && m_section != Section::Info && !m_parts.options.ignoreViewer) {
+        m_parts.viewer.keepClearOf(progress.frameGeometry());
         m_parts.viewer.start(true);
+    }
     progress.startRun();
     progress.runModal();
     if (m_groups)
@@ -670,8 +677,7 @@ void MainWindow::finishProgram()
     if (m_parts.options.logoutAfterCompletion && m_browser)
         m_browser->clearCache();
     if (m_parts.session.loginFailureCount() > 0)
-        QMessageBox::information(this, QApplication::applicationDisplayName(),
-                                 CommonDialog::displayText(loginProblemMessage()));
+        QMessageBox::information(this, caption(), CommonDialog::displayText(loginProblemMessage()));
     if (m_parts.options.killViewerAfterCompletion)
         terminateProcessesByName(QStringLiteral("glimmer"));
 }

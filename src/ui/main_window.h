@@ -3,6 +3,7 @@
 #include "common/section.h"
 #include "session/session_ports.h"
 #include "ui/busy_window.h"
+#include "ui/hint_tree_view.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -171,7 +172,7 @@ private:
     bool m_debug = false;
     bool m_closeConfirmed = false;
 
-    QTreeView *m_treeView = nullptr;
+    HintTreeView *m_treeView = nullptr;
     GroupIconModel *m_iconModel = nullptr;
     QToolBar *m_smallToolBar = nullptr;
     QToolButton *m_sectionButton = nullptr;

@@ -4,6 +4,11 @@
 
 namespace brindle {
 
+void CompanionViewer::keepClearOf(const QRect &window)
+{
+    programViewer().setWindowToKeepClear(window);
+}
+
 void CompanionViewer::start(bool minimised)
 {
     startViewer(minimised);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 
 namespace brindle {
@@ -9,6 +10,8 @@ namespace brindle {
 class PictureViewer {
 public:
     virtual ~PictureViewer() = default;
+    // The program's window that the viewer, when it starts, opens beside, not over.
+    virtual void keepClearOf(const QRect &window) = 0;
     // Starts the viewer when it is not running.
     virtual void start(bool minimised) = 0;
     // Sends a text (a picture's path, or "wakeup"); starts the viewer when needed.
@@ -18,6 +21,7 @@ public:
 // The program's viewer, glimmer, beside the program.
 class CompanionViewer final : public PictureViewer {
 public:
+    void keepClearOf(const QRect &window) override;
     void start(bool minimised) override;
     void send(const QString &text) override;
 };

@@ -9,6 +9,7 @@
 #include "settings/store/archive_layout.h"
 #include "ui/busy_window.h"
 #include "ui/common_dialog.h"
+#include "ui/main_window.h"
 #include "ui/named_widget.h"
 #include "ui/picture_viewer.h"
 #include "ui/run_workers.h"
@@ -255,7 +256,7 @@ void ProgressWindow::buildTray()
     m_trayFrames = trayFrames();
     m_tray = new QSystemTrayIcon(m_trayFrames.first(), this);
     m_tray->setObjectName(QStringLiteral("ctrayApps"));
-    m_tray->setToolTip(QApplication::applicationDisplayName());
+    m_tray->setToolTip(MainWindow::caption());
     m_trayAnimation.setInterval(100);
     connect(&m_trayAnimation, &QTimer::timeout, this, [this] {
         m_trayFrame = (m_trayFrame + 1) % int(m_trayFrames.size());
@@ -602,6 +603,7 @@ void ProgressWindow::toggleDetails()
 
 void ProgressWindow::preview()
 {
+    m_parts.viewer.keepClearOf(frameGeometry());
     m_parts.viewer.start(false);
     for (int i = 0; i < 3; ++i)
         m_parts.viewer.send(QStringLiteral("wakeup"));

@@ -1,5 +1,7 @@
 #include "viewer/filmstrip.h"
 
+#include "viewer/picture_view.h"
+
 #include <QFileInfo>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -42,7 +44,7 @@ void Filmstrip::addPicture(const Picture &picture)
     item->setData(pathRole, picture.path);
     item->setData(readableRole, picture.isReadable());
     // Escaped, so a name that looks like markup is shown as it is.
-    const QString tip = picture.isReadable() ? picture.path : picture.path + QLatin1Char('\n') + picture.problem;
+    const QString tip = picture.isReadable() ? picture.path : picture.path + QLatin1Char('\n') + picture.type.comment();
     item->setToolTip(QStringLiteral("<p style='white-space:pre'>%1</p>").arg(tip.toHtmlEscaped()));
     const QSignalBlocker blocker(this);
     insertItem(0, item);
@@ -74,7 +76,7 @@ bool Filmstrip::isReadableAt(int row) const
 QIcon Filmstrip::thumbnail(const Picture &picture) const
 {
     if (!picture.isReadable())
-        return style()->standardIcon(QStyle::SP_MessageBoxWarning);
+        return typeIcon(picture, style());
     return QIcon(QPixmap::fromImage(picture.image.scaled(thumbnailSize, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 

@@ -29,6 +29,6 @@ int main(int argc, char **argv)
     ViewerWindow window;
     QObject::connect(&server, &ViewerServer::pictureReceived, &window, &ViewerWindow::showPicture);
     QObject::connect(&server, &ViewerServer::wakeupRequested, &window, &ViewerWindow::comeForward);
-    window.showAtStart(startsMinimised(QApplication::arguments()));
+    window.showAtStart(startsMinimised(QApplication::arguments()), windowToKeepClear(QApplication::arguments()));
     return app.exec();
 }

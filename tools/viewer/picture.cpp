@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QMimeDatabase>
 
 namespace brindle::viewer {
 
@@ -20,7 +21,9 @@ Picture loadPicture(const QString &path, const QSize &bound)
     Picture picture;
     picture.path = path;
     const QFileInfo info(path);
-    // Only regular files: reading a pipe or a device could block the viewer.
+    // Only regular files are read: reading a pipe or a device could block the viewer.
+    picture.type = QMimeDatabase().mimeTypeForFile(info, info.isFile() ? QMimeDatabase::MatchDefault
+                                                                       : QMimeDatabase::MatchExtension);
     if (!info.exists()) {
         picture.problem = tr("The file does not exist.");
         return picture;

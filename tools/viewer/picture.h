@@ -1,16 +1,19 @@
 #pragma once
 
 #include <QImage>
+#include <QMimeType>
 #include <QSize>
 #include <QString>
 
 namespace brindle::viewer {
 
-// One picture as the viewer holds it: the decoded image, or why there is none.
+// One picture as the viewer holds it: the decoded image, or why there is none. The
+// file's type is known either way, so what is not a picture is shown by its type.
 struct Picture {
     QString path;
     QImage image;
     QString problem;
+    QMimeType type;
 
     bool isReadable() const { return !image.isNull(); }
 };

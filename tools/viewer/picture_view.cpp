@@ -1,8 +1,27 @@
 #include "viewer/picture_view.h"
 
+#include <QFileInfo>
 #include <QPainter>
+#include <QStyle>
 
 namespace brindle::viewer {
+
+namespace {
+
+constexpr int kIconSize = 96;
+
+} // namespace
+
+QIcon typeIcon(const Picture &picture, const QStyle *style)
+{
+    QIcon icon = QIcon::fromTheme(picture.type.iconName());
+    if (icon.isNull())
+        icon = QIcon::fromTheme(picture.type.genericIconName());
+    if (icon.isNull())
+        icon = style->standardIcon(picture.type.inherits(QStringLiteral("inode/directory")) ? QStyle::SP_DirIcon
+                                                                                              : QStyle::SP_FileIcon);
+    return icon;
+}
 
 PictureView::PictureView(QWidget *parent) : QWidget(parent)
 {
@@ -23,7 +42,8 @@ QString PictureView::message() const
         return tr("Waiting for pictures...");
     if (m_picture.isReadable())
         return {};
-    return tr("Not a readable picture:\n%1\n%2").arg(m_picture.path, m_picture.problem);
+    const QString name = QFileInfo(m_picture.path).fileName();
+    return (name.isEmpty() ? m_picture.path : name) + QLatin1Char('\n') + m_picture.type.comment();
 }
 
 QRect PictureView::imageRect() const
@@ -45,8 +65,14 @@ void PictureView::paintEvent(QPaintEvent *)
         painter.drawImage(imageRect(), m_picture.image);
         return;
     }
+    // The type's icon above the middle, the name and type below it.
+    QRect iconRect(0, 0, kIconSize, kIconSize);
+    iconRect.moveCenter(rect().center() - QPoint(0, kIconSize / 2));
+    if (!m_picture.path.isEmpty())
+        typeIcon(m_picture, style()).paint(&painter, iconRect);
     painter.setPen(palette().color(QPalette::BrightText));
-    painter.drawText(rect().adjusted(12, 12, -12, -12), Qt::AlignCenter | Qt::TextWordWrap, message());
+    const QRect textRect(12, iconRect.bottom() + 12, width() - 24, height() - iconRect.bottom() - 24);
+    painter.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, message());
 }
 
 } // namespace brindle::viewer

@@ -2,12 +2,19 @@
 
 #include "viewer/picture.h"
 
+#include <QIcon>
 #include <QWidget>
+
+class QStyle;
 
 namespace brindle::viewer {
 
-// Shows one picture scaled down to fit (never enlarged), centred; for a path that
-// is not a readable picture it says so instead.
+// The icon of a file's type: the desktop theme's, else the style's file or folder icon.
+QIcon typeIcon(const Picture &picture, const QStyle *style);
+
+// Shows one picture scaled down to fit (never enlarged), centred; a file that is not
+// a readable picture (a PDF, an archive, a damaged picture) by its type's icon, its
+// name and its type.
 class PictureView : public QWidget {
     Q_OBJECT
 
@@ -17,7 +24,8 @@ public:
     void setPicture(Picture picture);
     const Picture &picture() const { return m_picture; }
 
-    // The text shown instead of a picture; empty while a picture is shown.
+    // The text shown below the type's icon instead of a picture: the file's name and
+    // its type; empty while a picture is shown.
     QString message() const;
 
 protected:

@@ -4,18 +4,87 @@
 #include "viewer/picture_view.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace brindle::viewer {
 
 namespace {
 
 constexpr QSize preferredSize{880, 620};
+constexpr QSize smallestUsefulSize{320, 260};
+// Room left between the program's window and the viewer (window frames included).
+constexpr int kGap = 24;
+
+struct Strip {
+    QRect room;
+    Qt::Edge side; // the side of the window clear the strip lies on
+};
+
+// The part of room next to clear on the strip's side, clear's middle as near as fits.
+QRect nextTo(const Strip &strip, const QRect &clear, QSize size)
+{
+    QRect placed(QPoint(0, 0), size);
+    placed.moveCenter(clear.center());
+    switch (strip.side) {
+    case Qt::LeftEdge: placed.moveRight(strip.room.right()); break;
+    case Qt::RightEdge: placed.moveLeft(strip.room.left()); break;
+    case Qt::TopEdge: placed.moveBottom(strip.room.bottom()); break;
+    case Qt::BottomEdge: placed.moveTop(strip.room.top()); break;
+    }
+    placed.moveLeft(std::clamp(placed.left(), strip.room.left(), strip.room.right() - size.width() + 1));
+    placed.moveTop(std::clamp(placed.top(), strip.room.top(), strip.room.bottom() - size.height() + 1));
+    return placed;
+}
 
 } // namespace
+
+QRect windowToKeepClear(const QStringList &arguments)
+{
+    const qsizetype at = arguments.indexOf(QStringLiteral("-beside"), 1);
+    const QStringList parts = arguments.value(at + 1).split(QLatin1Char(','));
+    if (at < 1 || parts.size() != 4)
+        return {};
+    int values[4];
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        values[i] = parts[i].toInt(&ok);
+        if (!ok)
+            return {};
+    }
+    return QRect(values[0], values[1], values[2], values[3]);
+}
+
+QRect placeBeside(const QRect &area, const QRect &clear, QSize preferred, QSize minimum)
+{
+    const QRect around = clear.adjusted(-kGap, -kGap, kGap, kGap);
+    const Strip strips[] = {
+        {QRect(QPoint(area.left(), area.top()), QPoint(around.left() - 1, area.bottom())), Qt::LeftEdge},
+        {QRect(QPoint(around.right() + 1, area.top()), area.bottomRight()), Qt::RightEdge},
+        {QRect(area.topLeft(), QPoint(area.right(), around.top() - 1)), Qt::TopEdge},
+        {QRect(QPoint(area.left(), around.bottom() + 1), area.bottomRight()), Qt::BottomEdge},
+    };
+    const Strip *best = nullptr;
+    QSize bestSize;
+    for (const Strip &strip : strips) {
+        const QSize size = preferred.boundedTo(strip.room.size());
+        const bool fits = size.width() >= minimum.width() && size.height() >= minimum.height();
+        if (clear.isValid() && fits && (!best || size.width() * size.height() > bestSize.width() * bestSize.height())) {
+            best = &strip;
+            bestSize = size;
+        }
+    }
+    if (best)
+        return nextTo(*best, clear, bestSize);
+    QRect middle(QPoint(0, 0), preferred.boundedTo(area.size()));
+    middle.moveCenter(area.center());
+    return middle;
+}
 
 bool startsMinimised(const QStringList &arguments)
 {
@@ -48,8 +117,15 @@ ViewerWindow::ViewerWindow(QWidget *parent)
     resize(size);
 }
 
-void ViewerWindow::showAtStart(bool minimised)
+void ViewerWindow::showAtStart(bool minimised, const QRect &clear)
 {
+    if (clear.isValid()) {
+        const QScreen *screen = QGuiApplication::screenAt(clear.center());
+        if (!screen)
+            screen = this->screen();
+        if (screen)
+            setGeometry(placeBeside(screen->availableGeometry(), clear, size(), smallestUsefulSize));
+    }
     if (minimised)
         showMinimized();
     else

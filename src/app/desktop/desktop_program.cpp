@@ -48,7 +48,9 @@ DesktopProgram::~DesktopProgram()
 void DesktopProgram::start()
 {
     registerProgramResources();
-    QApplication::setApplicationDisplayName(QStringLiteral("Brindle"));
+    // No application display name: Qt would append it to every window title, and
+    // the windows' own titles name the program already.
+    QGuiApplication::setDesktopFileName(QStringLiteral("brindle"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/brindle/brindle.svg")));
     QApplication::setQuitOnLastWindowClosed(false);
     installApplicationLog(false);
@@ -56,10 +58,11 @@ void DesktopProgram::start()
     m_mainWindow = std::make_unique<MainWindow>(
         MainWindow::Parts{m_options, m_session, m_tree, m_shell, m_tools, m_workers, m_viewer});
     connect(m_mainWindow.get(), &MainWindow::closed, this, &DesktopProgram::finished);
+    // Placed first, so the start-up windows stand over the main window's place.
+    placeMainWindow();
     m_mainWindow->start();
     m_mainWindow->createBusyWindow();
     createConsole();
-    placeMainWindow();
     m_mainWindow->show();
 }
 
@@ -89,7 +92,9 @@ void DesktopProgram::placeMainWindow()
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    QSize size = m_mainWindow->size().boundedTo(area.size() - QSize(40, 60));
+    // As large as the window will be once shown, so it stays centred then.
+    const QSize size =
+        m_mainWindow->size().expandedTo(m_mainWindow->minimumSizeHint()).boundedTo(area.size() - QSize(40, 60));
     m_mainWindow->resize(size);
     m_mainWindow->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
 }

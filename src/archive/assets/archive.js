@@ -129,7 +129,7 @@ var BrindleArchive = (function () {
             var shown = words.length ? data.rows.filter(function (r) { return matches(r, words); }) : data.rows;
             var pages = Math.max(1, Math.ceil(shown.length / PAGE_SIZE));
             page = Math.min(page, pages - 1);
-            count.textContent = words.length ? shown.length + " of " + data.rows.length + " messages"
+            count.textContent = words.length ? shown.length + " of " + data.rows.length + " messages shown, filtered by subject or sender"
                                              : data.rows.length + " messages";
             list.textContent = "";
             list.appendChild(messageTable(shown.slice(page * PAGE_SIZE, (page + 1) * PAGE_SIZE), sizes, archiveRoot));
@@ -232,8 +232,8 @@ var BrindleArchive = (function () {
                     results.appendChild(li);
                 });
             });
-            status.textContent = found > limit ? found + " messages found, the first " + limit + " shown"
-                                               : found + (found === 1 ? " message found" : " messages found");
+            var which = (found === 1 ? " message" : " messages") + " whose subject or sender holds the words";
+            status.textContent = found > limit ? found + which + ", the first " + limit + " shown" : found + which;
         }
         box.addEventListener("input", function () {
             if (loaded) { search(); return; }

@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <csignal>
+#include <fcntl.h>
+#include <linux/close_range.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -36,8 +39,27 @@ bool ownedByCurrentUser(const QString &procDir)
 
 } // namespace
 
+// Closing instead of marking would also close the pipe through which Qt learns in the
+// child whether the exec succeeded.
+void closeDescriptorsOnExec()
+{
+    if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0)
+        return;
+    // Kernels before 5.11 know no such flag: every possible descriptor, one by one.
+    rlimit limit{};
+    const rlim_t last = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY ? limit.rlim_cur : 65536;
+    for (rlim_t fd = 3; fd < last; ++fd) {
+        const int flags = ::fcntl(int(fd), F_GETFD);
+        if (flags >= 0 && !(flags & FD_CLOEXEC))
+            ::fcntl(int(fd), F_SETFD, flags | FD_CLOEXEC);
+    }
+}
+
 bool startDetached(const QString &program, const QStringList &arguments, qint64 *pid)
 {
+    // Qt 6.4 runs no child modifier for a detached start: the marks are set here, in
+    // this process, where they do no harm as this process never runs exec itself.
+    closeDescriptorsOnExec();
     QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);
@@ -63,6 +85,7 @@ ProcessRun runAndWait(const QString &program, const QStringList &arguments, std:
     constexpr int kLookEveryMs = 100;
     ProcessRun run;
     QProcess process;
+    process.setChildProcessModifier(closeDescriptorsOnExec);
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());

@@ -10,7 +10,10 @@
 namespace brindle {
 
 // Starting and ending other programs. Programs are always started with an argument
-// list, never through a shell, so no argument is ever interpreted.
+// list, never through a shell, so no argument is ever interpreted. A started program
+// inherits no descriptor but standard input, output and error: this process holds the
+// browser engine's files and sockets, and a program holding one of those keeps the
+// engine's helper processes alive after this process has ended.
 
 // Starts program without waiting for it; it outlives this process. Returns false
 // when it could not be started. pid receives its process id when given.
@@ -38,6 +41,11 @@ struct ProcessRun {
 // early. A program that overruns or is stopped is killed.
 ProcessRun runAndWait(const QString &program, const QStringList &arguments, std::chrono::milliseconds limit,
                       const std::function<bool()> &stopRequested = {});
+
+// Marks every descriptor of this process above standard error close-on-exec, so
+// programs that a library starts (the desktop's openers) inherit none of them.
+// Async-signal-safe: it also serves in a child between fork and exec.
+void closeDescriptorsOnExec();
 
 // Process ids of the current user's running processes whose executable file is
 // called executableName (file name only, e.g. "glimmer"); this process excluded.

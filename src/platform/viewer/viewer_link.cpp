@@ -121,6 +121,12 @@ bool ViewerLink::isRunning() const
     return socket.waitForConnected(milliseconds(currentPacing().viewerReplyLimit));
 }
 
+void ViewerLink::setWindowToKeepClear(const QRect &window)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_keepClear = window;
+}
+
 void ViewerLink::startViewer(bool minimised)
 {
     // Checking and starting under one lock keeps two threads of this process from
@@ -131,6 +137,9 @@ void ViewerLink::startViewer(bool minimised)
     QStringList arguments;
     if (minimised)
         arguments << QStringLiteral("-minimize");
+    if (m_keepClear.isValid())
+        arguments << QStringLiteral("-beside")
+                  << QStringLiteral("%1,%2,%3,%4").arg(m_keepClear.x()).arg(m_keepClear.y()).arg(m_keepClear.width()).arg(m_keepClear.height());
     startDetached(m_program, arguments);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QRect>
 #include <QString>
 
 #include <chrono>
@@ -56,8 +57,12 @@ public:
     // True when a viewer accepts connections.
     bool isRunning() const;
 
-    // When no viewer runs, starts the program (with the single argument "-minimize"
-    // when minimised) without waiting for it.
+    // The program's window on the screen that a viewer started from now on opens
+    // beside, not over ("-beside X,Y,W,H"); none when null.
+    void setWindowToKeepClear(const QRect &window);
+
+    // When no viewer runs, starts the program (with the argument "-minimize" when
+    // minimised, and the window to keep clear) without waiting for it.
     void startViewer(bool minimised);
 
     // Sends text to the viewer. When none runs: startViewer(true), waits
@@ -71,6 +76,7 @@ private:
     QString m_serverName;
     QString m_program;
     Delay m_delay;
+    QRect m_keepClear;
     mutable std::mutex m_mutex;
 };
 

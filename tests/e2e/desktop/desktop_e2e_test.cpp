@@ -6,309 +6,16 @@
 // With BRINDLE_SCREENSHOT_DIR set, the test also saves pictures of the main window,
 // the start dialog, the progress window during the run and the console window there
 // (scripts/screenshots does this for docs/screenshots).
-#include "app/desktop/desktop_program.h"
-#include "e2e/browser/browser_test_support.h"
-#include "gui/ui/modal_helper.h"
-#include "platform/browser/web_engine_browser.h"
-#include "session/group_tree_model.h"
-#include "settings/options/download_options.h"
-#include "settings/store/program_settings.h"
-#include "settings/store/settings_store.h"
-#include "support/groupsim_process.h"
-#include "support/proxy_http_client.h"
-#include "support/recording_shell.h"
-#include "support/test_env.h"
-#include "ui/archive_window.h"
-#include "ui/console_window.h"
-#include "ui/group_order_dialog.h"
-#include "ui/main_window.h"
-#include "ui/progress_window.h"
-#include "ui/start_download_dialog.h"
+#include "e2e/desktop/desktop_driver.h"
 
-#include <QAction>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDir>
-#include <QDirIterator>
 #include <QFile>
-#include <QWebEnginePage>
-#include <QWebEngineScript>
+#include <QTest>
 #include <QWebEngineView>
-#include <QGroupBox>
-#include <QGuiApplication>
-#include <QImage>
-#include <QScreen>
-#include <QEventLoop>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QTreeView>
-#include <QTreeWidget>
-#include <gtest/gtest.h>
 
-#include <algorithm>
-#include <memory>
+#include <gtest/gtest.h>
 
 namespace brindle::test {
 namespace {
-
-const QStringList kService{"--generate",
-                           "groups=3,messages=4,files=6,filesize=4k,photos=3,albums=1,photosite=cycle,deleted=0,"
-                           "user=simuser,password=simpass"};
-
-// Runs action once the topmost modal window passes the test; fails after the time limit.
-void whenModal(const std::function<bool(QWidget *)> &test, const std::function<void(QWidget *)> &action,
-               const char *what, int timeoutMs = 30000)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    const QDeadlineTimer deadline(timeoutMs);
-    QObject::connect(timer, &QTimer::timeout, [=] {
-        QWidget *modal = QApplication::activeModalWidget();
-        const bool ready = modal && modal->isVisible() && test(modal);
-        if (!ready && !deadline.hasExpired())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        if (ready)
-            action(modal);
-        else
-            ADD_FAILURE() << "no " << what << " appeared";
-    });
-    timer->start();
-}
-
-// The value of a script run on the page (in the program's own world), once it has run.
-QString pageValue(QWebEngineView *view, const char *script)
-{
-    QString value;
-    bool done = false;
-    view->page()->runJavaScript(QLatin1String(script), QWebEngineScript::ApplicationWorld, [&](const QVariant &result) {
-        value = result.toString();
-        done = true;
-    });
-    waitUntil([&] { return done; }, 10000);
-    return value;
-}
-
-template <typename Window>
-std::function<bool(QWidget *)> is()
-{
-    return [](QWidget *w) { return qobject_cast<Window *>(w) != nullptr; };
-}
-
-std::function<bool(QWidget *)> titled(const QString &title)
-{
-    return [title](QWidget *w) { return w->windowTitle() == title; };
-}
-
-QStringList rowTexts(const QTreeWidget *list, int column)
-{
-    QStringList texts;
-    for (int row = 0; row < list->topLevelItemCount(); ++row)
-        texts << list->topLevelItem(row)->text(column);
-    return texts;
-}
-
-int statusColumn(const QTreeWidget *list)
-{
-    for (int column = 0; column < list->columnCount(); ++column)
-        if (list->headerItem()->text(column) == QLatin1String("Status"))
-            return column;
-    return -1;
-}
-
-class DesktopE2eTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        sim = std::make_unique<GroupsimProcess>(kService);
-        if (sim->started())
-            useProxy(sim->proxyUrl());
-    }
-    static void TearDownTestSuite() { sim.reset(); }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(sim->started()) << sim->error().toStdString();
-        useTestPacing();
-        m_archive = temporaryHome() + QStringLiteral("desktop-archive/");
-        m_screenshots = qEnvironmentVariable("BRINDLE_SCREENSHOT_DIR");
-        if (!m_screenshots.isEmpty())
-            QDir().mkpath(m_screenshots);
-    }
-
-    // What a returning user's settings hold: the first run is behind him, the update
-    // check was done today, and the automatic login is his choice.
-    void prepareReturningUser()
-    {
-        writeSetting(QStringLiteral("Software\\BrindleFirstRun\\FirstFullRun"), QStringLiteral("true"));
-        writeTypedSetting(QStringLiteral("UpdatedCheckedOn"), QDate::currentDate(), SettingType::Date);
-        DownloadOptions options;
-        options.load();
-        options.loginProcess = 0;
-        options.saveDir = m_archive;
-        ASSERT_TRUE(options.save());
-    }
-
-    void screenshot(QWidget *window, const QString &name)
-    {
-        if (m_screenshots.isEmpty())
-            return;
-        QCoreApplication::processEvents();
-        EXPECT_TRUE(window->grab().save(m_screenshots + QLatin1Char('/') + name)) << name.toStdString();
-    }
-
-    // Slows the pages of one group's section, so the run can be watched while it works on it.
-    static void slowGroup(const QString &group, const QString &section)
-    {
-        ProxyHttpClient control(sim->proxyUrl().toStdString());
-        const std::string rule = R"({"match": "groups.yahoo.com/group/)" + group.toStdString() + "/"
-                                 + section.toStdString() + R"(*", "delayMs": 400})";
-        const HttpResult answer =
-            control.send("POST", "http://groupsim.control/faults", rule, "application/json");
-        ASSERT_EQ(answer.status, 200) << answer.body;
-    }
-
-    // Watches the run without waiting inside the program's own event loops (a page
-    // load waits in one; a wait of the test's on top of it would hold the run up):
-    // a timer looks at the rows, notes them the moment the first group has ended
-    // Completed while the second is still at work, and presses Ok once the run is over.
-    void watchRun(ProgressWindow *progress, QStringList &watched, QStringList &finalRows, const QString &picture)
-    {
-        auto *timer = new QTimer(progress);
-        timer->setInterval(20);
-        const QDeadlineTimer deadline(180000);
-        QObject::connect(timer, &QTimer::timeout, progress, [=, this, &watched, &finalRows] {
-            QTreeWidget *rows = progress->runList();
-            const QStringList now = rowTexts(rows, statusColumn(rows));
-            if (watched.isEmpty() && now.value(0) == QLatin1String("Completed")
-                && now.value(1) != QLatin1String("Completed")) {
-                watched = now;
-                if (!picture.isEmpty())
-                    screenshot(progress, picture);
-            }
-            if (progress->runActive()) {
-                if (deadline.hasExpired() && !progress->worker()->stopAllRequested()) {
-                    ADD_FAILURE() << "the run did not end: " << now.join(' ').toStdString() << " / "
-                                  << child<QLabel>(progress, "lbTextStatus")->text().toStdString();
-                    progress->worker()->requestStopAll();
-                }
-                return;
-            }
-            timer->stop();
-            finalRows = now;
-            child<QPushButton>(progress, "btCancel")->click(); // Ok
-        });
-        timer->start();
-    }
-
-    // What the user saw of a run.
-    struct RunSeen {
-        QStringList orderedGroups; // the order dialog's groups; none when it did not open
-        QString groupBox;          // the status area's title
-        QStringList watched;       // the rows' status while the run worked
-        QStringList finalRows;     // the rows' status at its end
-    };
-
-    // Presses Download and goes through the start dialog (choose sets it up), the order
-    // dialog when it opens, and the progress window until the run has ended and Ok is pressed.
-    RunSeen download(MainWindow *main, const std::function<void(QWidget *)> &choose,
-                     const QString &progressPicture = QString())
-    {
-        RunSeen seen;
-        const auto onProgress = [this, &seen, progressPicture](QWidget *window) {
-            auto *progress = static_cast<ProgressWindow *>(window);
-            seen.groupBox = visibleBoxTitle(progress);
-            watchRun(progress, seen.watched, seen.finalRows, progressPicture);
-        };
-        whenModal(is<StartDownloadDialog>(), [&](QWidget *dialog) {
-            choose(dialog);
-            whenModal([](QWidget *w) { return qobject_cast<GroupOrderDialog *>(w) || qobject_cast<ProgressWindow *>(w); },
-                      [&, onProgress](QWidget *next) {
-                          auto *order = qobject_cast<GroupOrderDialog *>(next);
-                          if (!order) {
-                              onProgress(next);
-                              return;
-                          }
-                          seen.orderedGroups = order->groupNames();
-                          whenModal(is<ProgressWindow>(), onProgress, "progress window");
-                          child<QPushButton>(order, "btStart")->click();
-                      },
-                      "order dialog or progress window");
-            child<QPushButton>(dialog, "btStart")->click();
-        }, "start dialog");
-        child<QAction>(main, "tbDownload")->trigger();
-        return seen;
-    }
-
-    // The title of the status area the run shows.
-    static QString visibleBoxTitle(QWidget *progress)
-    {
-        for (QGroupBox *box : progress->findChildren<QGroupBox *>())
-            if (box->isVisible())
-                return box->title();
-        return {};
-    }
-
-    static void pause(int ms)
-    {
-        QEventLoop loop;
-        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-
-    // The whole X screen with the main window out of the way.
-    static QImage screenWithout(QWidget *main)
-    {
-        main->hide();
-        pause(300);
-        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-        main->show();
-        return screen;
-    }
-
-    // The picture viewer is a program of its own: its window is what changed on the
-    // screen since before the run.
-    void viewerScreenshot(QWidget *main, const QImage &before, const QString &name)
-    {
-        pause(1500); // the viewer starts and shows the pictures sent to it
-        const QImage after = screenWithout(main);
-        QPoint topLeft(after.width(), after.height());
-        QPoint bottomRight(-1, -1);
-        for (int y = 0; y < after.height(); ++y) {
-            for (int x = 0; x < after.width(); ++x) {
-                if (after.pixel(x, y) == before.pixel(x, y))
-                    continue;
-                topLeft = QPoint(std::min(topLeft.x(), x), std::min(topLeft.y(), y));
-                bottomRight = QPoint(std::max(bottomRight.x(), x), std::max(bottomRight.y(), y));
-            }
-        }
-        const QRect changed(topLeft, bottomRight);
-        ASSERT_TRUE(changed.isValid()) << "the picture viewer did not show";
-        EXPECT_TRUE(after.copy(changed).save(m_screenshots + QLatin1Char('/') + name)) << name.toStdString();
-    }
-
-    // Files below a folder, at any depth, hidden ones left out.
-    static int storedFiles(const QString &folder)
-    {
-        int count = 0;
-        QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
-        while (files.hasNext()) {
-            files.next();
-            ++count;
-        }
-        return count;
-    }
-
-    static inline std::unique_ptr<GroupsimProcess> sim;
-    QString m_archive;
-    QString m_screenshots;
-    RecordingShell m_shell;
-};
 
 TEST_F(DesktopE2eTest, LoginTickTwoGroupsDownloadWatchTheRowsAndClose)
 {
@@ -318,46 +25,30 @@ TEST_F(DesktopE2eTest, LoginTickTwoGroupsDownloadWatchTheRowsAndClose)
     QObject::connect(&program, &DesktopProgram::finished, [&] { finished = true; });
 
     // Both windows of the start-up are modal on every start; the user closes them.
-    QString aboutTitle;
-    QString startMessage;
-    whenModal(titled(QStringLiteral("About - Brindle 4.3")), [&](QWidget *about) {
-        aboutTitle = about->windowTitle();
-        whenModal(is<QMessageBox>(), [&](QWidget *box) {
-            startMessage = static_cast<QMessageBox *>(box)->text();
-            static_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click();
-        }, "support message");
-        child<QPushButton>(about, "btThanks")->click();
-    }, "About window");
-    program.start();
+    const StartSeen start = startProgram(program);
     MainWindow *main = program.mainWindow();
     ASSERT_TRUE(main);
-    EXPECT_EQ(aboutTitle, "About - Brindle 4.3");
-    EXPECT_TRUE(startMessage.contains(QStringLiteral("support@marrowsoft.example")));
+    EXPECT_EQ(start.aboutTitle, "About - Brindle 4.3");
+    EXPECT_TRUE(start.message.contains(QStringLiteral("support@marrowsoft.example")));
     EXPECT_TRUE(main->isVisible());
     EXPECT_EQ(main->windowTitle(), "Brindle 4.3");
+    expectOneProgramNamePerTitle("main window");
+    // The start-up windows stood over the main window's place, in the middle of the screen.
+    expectCentredOver(start.aboutFrame, main->frameGeometry(), "About window");
+    expectCentredOver(start.messageFrame, main->frameGeometry(), "support message");
+    EXPECT_EQ(start.messageTitle, "Brindle");
     EXPECT_EQ(main->statusPanel(0), "Not logged in.");
     EXPECT_TRUE(m_shell.opened.isEmpty()) << "no help and no update check for a returning user";
 
     // Login: the credential box, then the group list from My Groups.
-    whenModal(titled(QStringLiteral("Yahoo Login.")), [](QWidget *box) {
-        child<QComboBox>(box, "cbUserName")->setEditText(QStringLiteral("simuser"));
-        child<QLineEdit>(box, "txtPassword")->setText(QStringLiteral("simpass"));
-        child<QPushButton>(box, "btOkLeft")->click();
-    }, "login box");
-    child<QAction>(main, "mnuItemLogin")->trigger();
+    logIn(program);
     GroupTreeModel &tree = program.groupTree();
-    ASSERT_TRUE(waitUntil([&] { return tree.groupCount() == 3; }, 60000))
-        << main->statusPanel(1).toStdString();
     EXPECT_EQ(tree.itemTexts(), (QStringList{"<simuser>", "SimGroup1", "SimGroup2", "SimGroup3"}));
     EXPECT_EQ(main->statusPanel(0), "Groups :3");
 
     // Tick two groups: all off, then SimGroup1 and SimGroup3 as the user clicks them.
-    child<QAction>(main, "mnuItemUtilsUnCheckallGroups")->trigger();
+    tickGroups(main, {0, 2});
     QTreeView *view = main->groupTree();
-    for (const int group : {0, 2}) {
-        const QModelIndex index = view->model()->index(group, 0, view->model()->index(0, 0));
-        view->model()->setData(index, Qt::Checked, Qt::CheckStateRole);
-    }
     EXPECT_EQ(main->currentGroupItem(), 3);
     child<QAction>(main, "mnuItemSectionFiles")->trigger();
     screenshot(main, QStringLiteral("main-window.png"));
@@ -417,6 +108,7 @@ TEST_F(DesktopE2eTest, LoginTickTwoGroupsDownloadWatchTheRowsAndClose)
     QString optionsTitle;
     whenModal(titled(QStringLiteral("Options -  Brindle")), [&](QWidget *dialog) {
         optionsTitle = dialog->windowTitle();
+        expectOneProgramNamePerTitle("options dialog");
         screenshot(dialog, QStringLiteral("options-dialog.png"));
         child<QPushButton>(dialog, "btCancel")->click();
     }, "options dialog");
@@ -461,14 +153,21 @@ TEST_F(DesktopE2eTest, LoginTickTwoGroupsDownloadWatchTheRowsAndClose)
     child<QAction>(main, "mnuItemViewArchive")->trigger();
     ArchiveWindow *archive = main->archiveWindow();
     ASSERT_TRUE(archive);
+    expectOneProgramNamePerTitle("archive window");
     EXPECT_TRUE(QFile::exists(m_archive + QStringLiteral("index.html")));
     EXPECT_TRUE(waitUntil([&] { return archive->view()->url().fileName() == QLatin1String("index.html"); }, 30000));
+    // One search: the window's; the index page's own is hidden in it.
+    EXPECT_TRUE(waitUntil([&] { return pageValue(archive->view(), "document.getElementById('archive-search').offsetParent === null") == "true"; }, 30000));
     archive->search(QStringLiteral("meeting"));
     ASSERT_GT(archive->results()->topLevelItemCount(), 0) << archive->statusText().toStdString();
     EXPECT_TRUE(archive->statusText().contains(QStringLiteral("found")));
     const QString firstHit = archive->results()->topLevelItem(0)->text(0);
     EXPECT_TRUE(firstHit == QLatin1String("SimGroup1") || firstHit == QLatin1String("SimGroup3"));
-    archive->showResult(0);
+    // A click on a message found shows it.
+    QTreeWidget *results = archive->results();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(archive));
+    QTest::qWait(100); // the list's rows laid out
+    QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, results->visualItemRect(results->topLevelItem(0)).center());
     EXPECT_TRUE(waitUntil([&] { return archive->view()->url().fileName() == QLatin1String("thread.html"); }, 30000))
         << archive->view()->url().toString().toStdString();
     EXPECT_TRUE(archive->view()->url().fragment().startsWith(QStringLiteral("t=")));
@@ -492,7 +191,10 @@ TEST_F(DesktopE2eTest, LoginTickTwoGroupsDownloadWatchTheRowsAndClose)
     archive->showResult(0);
     EXPECT_TRUE(waitUntil([&] { return archive->view()->url().fragment() == QLatin1String("links"); }, 30000))
         << archive->view()->url().toString().toStdString();
-    archive->close();
+    // Escape closes the window, wherever the keyboard is.
+    EXPECT_TRUE(QTest::qWaitForWindowActive(archive));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : archive, Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !archive->isVisible(); }, 5000));
 
     // The tree's pop-up exports a group as an mbox file.
     const QString mbox = temporaryHome() + QStringLiteral("SimGroup1.mbox");
@@ -521,17 +223,12 @@ TEST_F(DesktopE2eTest, LoginTickTwoGroupsDownloadWatchTheRowsAndClose)
     const QString home = QStringLiteral("http://groups.yahoo.com/group/SimGroup1/");
     program.browser()->navigate(home);
     EXPECT_TRUE(waitUntil([&] { return program.browser()->locationUrl() == home && !program.browser()->busy(); }, 30000));
+    expectOneProgramNamePerTitle("console window");
     screenshot(console, QStringLiteral("console-window.png"));
     console->hide();
 
     // Close: the question, then the program ends.
-    QString question;
-    whenModal(titled(QStringLiteral("Warning")), [&](QWidget *box) {
-        question = child<QLabel>(box, "lblMessage")->text();
-        child<QPushButton>(box, "btOkLeft")->click();
-    }, "close question");
-    main->close();
-    EXPECT_EQ(question, "Do you really want to close the application ?");
+    EXPECT_EQ(closeProgram(main), "Do you really want to close the application ?");
     EXPECT_TRUE(waitUntil([&] { return finished; }));
     EXPECT_EQ(readDlMode(), Section::Photos);
 }

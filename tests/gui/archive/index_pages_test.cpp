@@ -159,7 +159,8 @@ TEST_F(IndexPages, GroupPageListsFiltersAndThreads)
     evaluate(QStringLiteral("var f = document.getElementById('message-filter'); f.value = %1; "
                             "f.dispatchEvent(new Event('input'));")
                  .arg(QString::fromUtf8(QJsonDocument(QJsonArray{subject}).toJson(QJsonDocument::Compact)).mid(1).chopped(1)));
-    EXPECT_EQ(text(QStringLiteral("#message-count")), QStringLiteral("%1 of %2 messages").arg(expected).arg(owls.messages.size()));
+    EXPECT_EQ(text(QStringLiteral("#message-count")),
+              QStringLiteral("%1 of %2 messages shown, filtered by subject or sender").arg(expected).arg(owls.messages.size()));
     EXPECT_EQ(evaluate(QStringLiteral("document.querySelectorAll('#message-list tr').length")).toInt(), expected + 1);
     EXPECT_TRUE(waitFor(QStringLiteral("document.querySelectorAll('#thread-list tr').length > 1")));
     EXPECT_TRUE(m_page->alerts.isEmpty());
@@ -189,7 +190,7 @@ TEST_F(IndexPages, TheArchiveSearchBoxFindsBySubjectAndSender)
     ASSERT_TRUE(load(QStringLiteral("index.html")));
     EXPECT_EQ(evaluate(QStringLiteral("document.querySelectorAll('tr[data-group]').length")).toInt(), 3);
     evaluate(QStringLiteral("var b = document.getElementById('archive-search'); b.value = 'mary'; b.dispatchEvent(new Event('input'));"));
-    ASSERT_TRUE(waitFor(QStringLiteral("/found/.test(document.getElementById('search-status').textContent)")));
+    ASSERT_TRUE(waitFor(QStringLiteral("/holds the words/.test(document.getElementById('search-status').textContent)")));
     int expected = 0;
     for (const char *name : {"NightOwlsClub", "VintageRadio"}) {
         for (const auto &[number, message] : data->group(name)->messages)

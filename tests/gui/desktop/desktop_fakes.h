@@ -18,6 +18,8 @@ namespace brindle::test {
 class FakeViewer final : public PictureViewer {
 public:
     QStringList calls;
+    QRect keptClear;
+    void keepClearOf(const QRect &window) override { keptClear = window; }
     void start(bool minimised) override { calls << (minimised ? QStringLiteral("start minimised") : QStringLiteral("start")); }
     void send(const QString &text) override { calls << QStringLiteral("send ") + text; }
 };

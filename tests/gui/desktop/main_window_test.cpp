@@ -228,6 +228,31 @@ TEST_F(MainWindowTest, SectionFollowsDlModeAndTheButtonCycles)
     EXPECT_EQ(button->text(), "Messages");
 }
 
+// True when the middle of the tree's area shows anything but its background.
+bool drawsInTheMiddle(QTreeView *tree)
+{
+    const QImage shown = tree->viewport()->grab().toImage();
+    const QRgb background = tree->palette().color(QPalette::Base).rgb();
+    const QRect middle(shown.width() / 8, shown.height() / 3, shown.width() * 3 / 4, shown.height() / 3);
+    for (int y = middle.top(); y <= middle.bottom(); ++y)
+        for (int x = middle.left(); x <= middle.right(); ++x)
+            if (shown.pixel(x, y) != background)
+                return true;
+    return false;
+}
+
+TEST_F(MainWindowTest, TheEmptyTreeSaysWhatToDoUntilGroupsAreListed)
+{
+    m_main->show();
+    m_main->showLoggedOut();
+    QTreeView *tree = m_main->groupTree();
+    EXPECT_EQ(tree->model()->rowCount(), 0);
+    EXPECT_TRUE(drawsInTheMiddle(tree)) << "the hint";
+    logIn({QStringLiteral("alpha"), QStringLiteral("beta")});
+    ASSERT_EQ(items().size(), 3);
+    EXPECT_FALSE(drawsInTheMiddle(tree)) << "the groups at the top, nothing in the middle";
+}
+
 TEST_F(MainWindowTest, LoginAndLogoutSwitchTheCommands)
 {
     const char *const loggedInOnly[] = {"mnuItemLogout",       "mnuItemStartDownload",     "tbDownload",
@@ -545,6 +570,9 @@ TEST_F(MainWindowTest, StartDownloadRunsTheSectionAndBringsTheTreeBack)
                 return;
             }
             hiddenDuringRun = !m_main->isVisible() && m_tree.isEmpty();
+            // The viewer was told where the progress window stands.
+            EXPECT_TRUE(progress->frameGeometry().contains(m_viewer.keptClear));
+            EXPECT_EQ(m_viewer.keptClear.size(), progress->size());
             EXPECT_TRUE(waitUntil([&] { return !progress->runActive(); }));
             for (int row = 0; row < progress->runList()->topLevelItemCount(); ++row)
                 rows << progress->runList()->topLevelItem(row)->text(0) + QLatin1Char(':')

@@ -363,6 +363,7 @@ TEST_F(ProgressWindowTest, PreviewWakesTheViewerUnlessItIsSwitchedOff)
     prepared(Section::Photos, {QStringLiteral("g1")});
     button("btPreview")->click();
     EXPECT_EQ(m_viewer.calls, (QStringList{"start", "send wakeup", "send wakeup", "send wakeup"}));
+    EXPECT_EQ(m_viewer.keptClear, window().frameGeometry()) << "the viewer opens beside the progress window";
     window().runEnded();
 
     m_window.reset();

@@ -4,8 +4,11 @@
 #include "viewer/viewer_window.h"
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QImage>
 #include <QLabel>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -45,6 +48,7 @@ protected:
     }
 
     QString shownPath() const { return m_view->picture().path; }
+    QStyle *style() const { return m_window.style(); }
 
     QTemporaryDir m_dir;
     ViewerWindow m_window;
@@ -103,42 +107,56 @@ TEST_F(ViewerWindowTest, KeepsOnlyTheLastPictures)
     EXPECT_EQ(m_filmstrip->pathAt(Filmstrip::capacity - 1), m_dir.filePath(QStringLiteral("3")));
 }
 
-TEST_F(ViewerWindowTest, NamesWhatIsNotAReadablePicture)
+// True when the image has a pixel of another colour than its corner's inside rect.
+bool drawsSomethingIn(const QImage &image, const QRect &rect)
 {
-    QFile text(m_dir.filePath(QStringLiteral("notes.jpg")));
-    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
-    text.write("not a picture at all");
-    text.close();
-    QFile truncated(m_dir.filePath(QStringLiteral("cut.png")));
-    ASSERT_TRUE(truncated.open(QIODevice::WriteOnly));
+    const QRgb background = image.pixel(0, 0);
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            if (image.pixel(x, y) != background)
+                return true;
+    return false;
+}
+
+TEST_F(ViewerWindowTest, ShowsWhatIsNotAPictureByItsTypeIconAndName)
+{
+    const auto write = [this](const char *name, const QByteArray &content) {
+        QFile file(m_dir.filePath(QLatin1String(name)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return file.fileName();
+    };
     QFile whole(writePicture(m_dir, "whole.png", Qt::red, {300, 200}));
     ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
-    truncated.write(whole.read(40));
-    truncated.close();
-
     // Reading a pipe would wait for a writer that never comes.
     const QString pipe = m_dir.filePath(QStringLiteral("pipe.jpg"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
 
-    const QString unreadable[] = {
-        pipe,
-        text.fileName(),
-        truncated.fileName(),
-        m_dir.filePath(QStringLiteral("missing.jpg")),
-        m_dir.path(),
-        QStringLiteral("/dev/zero"),
-        QStringLiteral("relative/\u00e9\u00e8.gif"),
+    const struct { QString path; QString shown; } cases[] = {
+        {write("report.pdf", "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n"), "report.pdf\nPDF document"},
+        {write("bundle.zip", QByteArray("PK\x03\x04\x14\0\0\0", 8)), "bundle.zip\nZip archive"},
+        {write("notes.jpg", "not a picture at all"), "notes.jpg\n"},
+        {write("cut.png", whole.read(40)), "cut.png\nPNG image"},
+        {m_dir.filePath(QStringLiteral("missing.jpg")), "missing.jpg\nJPEG image"},
+        {pipe, "pipe.jpg\n"},
+        {QStringLiteral("/dev/zero"), "zero\n"},
+        {QStringLiteral("relative/\u00e9\u00e8.gif"), "\u00e9\u00e8.gif\nGIF image"},
     };
-    for (const QString &path : unreadable) {
-        m_window.showPicture(path);
-        EXPECT_EQ(shownPath(), path);
-        EXPECT_FALSE(m_view->picture().isReadable()) << path.toStdString();
-        EXPECT_FALSE(m_filmstrip->isReadableAt(0)) << path.toStdString();
-        EXPECT_TRUE(m_view->message().startsWith(QStringLiteral("Not a readable picture"))) << path.toStdString();
-        EXPECT_TRUE(m_view->message().contains(path)) << path.toStdString();
-        EXPECT_FALSE(m_window.grab().isNull());
+    const QImage warning = style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32).toImage();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        m_window.showPicture(c.path);
+        EXPECT_EQ(shownPath(), c.path);
+        EXPECT_FALSE(m_view->picture().isReadable());
+        EXPECT_TRUE(m_view->message().startsWith(c.shown)) << m_view->message().toStdString();
+        EXPECT_EQ(m_view->message().count(QLatin1Char('\n')), 1) << "the name and the type, nothing else";
+        EXPECT_FALSE(m_view->message().contains(m_view->picture().problem)) << "no error text";
+        // The type's icon is drawn above the middle, in the filmstrip too; no warning sign.
+        const QImage shown = m_view->grab().toImage();
+        EXPECT_TRUE(drawsSomethingIn(shown, QRect(shown.width() / 2 - 30, shown.height() / 2 - 80, 60, 60)));
+        EXPECT_NE(m_filmstrip->item(0)->icon().pixmap(32).toImage(), warning);
+        EXPECT_FALSE(m_filmstrip->isReadableAt(0));
     }
-    EXPECT_TRUE(m_filmstrip->item(0)->toolTip().contains(m_view->picture().problem));
 }
 
 TEST(Picture, LargePicturesAreDecodedAtTheBoundSize)
@@ -176,4 +194,68 @@ TEST(ViewerWindowStart, MinimisedOnlyWhenAsked)
     normal.showAtStart(false);
     EXPECT_TRUE(normal.isVisible());
     EXPECT_FALSE(normal.isMinimized());
+}
+
+TEST(ViewerPlacement, BesideTheProgramsWindowNeverOverIt)
+{
+    const QRect screen(0, 0, 1366, 768);
+    const QSize preferred(880, 620);
+    const QSize minimum(320, 260);
+    enum Side { Left, Right, Above, Below, Middle };
+    const struct { const char *what; QRect area; QRect clear; Side side; } cases[] = {
+        {"the progress window in the middle", screen, {363, 214, 640, 339}, Left},
+        {"a window on the left", screen, {0, 0, 600, 700}, Right},
+        {"a window on the right", screen, {700, 40, 600, 700}, Left},
+        {"a wide window at the top", screen, {0, 0, 1366, 300}, Below},
+        {"a wide window at the bottom", screen, {0, 400, 1366, 368}, Above},
+        {"a window over the whole screen", screen, screen, Middle},
+        {"no room beside it", {0, 0, 800, 600}, {80, 130, 640, 339}, Middle},
+        {"no window to keep clear", screen, {}, Middle},
+        {"a second screen", {1366, 0, 1920, 1080}, {1366, 0, 900, 1080}, Right},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QRect placed = placeBeside(c.area, c.clear, preferred, minimum);
+        EXPECT_TRUE(c.area.contains(placed));
+        switch (c.side) {
+        case Left: EXPECT_LT(placed.right(), c.clear.left()); break;
+        case Right: EXPECT_GT(placed.left(), c.clear.right()); break;
+        case Above: EXPECT_LT(placed.bottom(), c.clear.top()); break;
+        case Below: EXPECT_GT(placed.top(), c.clear.bottom()); break;
+        case Middle: EXPECT_EQ(placed.center(), c.area.center()); break;
+        }
+        if (c.side != Middle) {
+            EXPECT_FALSE(placed.intersects(c.clear));
+            EXPECT_GE(placed.width(), minimum.width());
+            EXPECT_GE(placed.height(), minimum.height());
+        }
+        EXPECT_LE(placed.width(), preferred.width());
+        EXPECT_LE(placed.height(), preferred.height());
+    }
+}
+
+TEST(ViewerPlacement, TheWindowToKeepClearComesFromTheCommandLine)
+{
+    const struct { QStringList arguments; QRect clear; } cases[] = {
+        {{"glimmer", "-minimize", "-beside", "363,214,640,339"}, {363, 214, 640, 339}},
+        {{"glimmer", "-beside", "-20,0,300,200", "-minimize"}, {-20, 0, 300, 200}},
+        {{"glimmer"}, {}},
+        {{"glimmer", "-beside"}, {}},
+        {{"glimmer", "-beside", "1,2,3"}, {}},
+        {{"glimmer", "-beside", "a,b,c,d"}, {}},
+        {{"-beside", "1,2,3,4"}, {}}, // the program's own name
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(windowToKeepClear(c.arguments), c.clear) << c.arguments.join(' ').toStdString();
+
+    // On the screen: minimised or not, the window stands beside the one to keep clear.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect clear(screen.left(), screen.top(), screen.width() / 3, screen.height());
+    for (const bool minimised : {false, true}) {
+        ViewerWindow window;
+        window.showAtStart(minimised, clear);
+        EXPECT_EQ(window.isMinimized(), minimised);
+        EXPECT_FALSE(window.geometry().intersects(clear)) << minimised;
+        EXPECT_TRUE(screen.contains(window.geometry())) << minimised;
+    }
 }

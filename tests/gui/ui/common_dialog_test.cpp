@@ -16,6 +16,8 @@
 #include <QStackedWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace brindle::test {
 namespace {
 
@@ -61,6 +63,43 @@ TEST_F(CommonDialogTest, MessageBoxKindsAndButtons)
     withCancel.prepareMessage(QStringLiteral("?"), MessageKind::Confirmation, true);
     EXPECT_EQ(visibleButtons(&withCancel), (QStringList{"btOkLeft", "btCancel"}));
     EXPECT_TRUE(child<QPushButton>(&withCancel, "btOkLeft")->isDefault());
+}
+
+// The top of a child in the dialog's coordinates.
+int topIn(QWidget *dialog, QWidget *child)
+{
+    return child->mapTo(dialog, QPoint(0, 0)).y();
+}
+
+TEST_F(CommonDialogTest, MessageBoxesAreSizedToTheirText)
+{
+    const struct { const char *text; bool withCancel; } cases[] = {
+        {"Downloading is in progress. Do you want to stop it ?", true},
+        {"Done", false},
+        {"A longer report\r\nof several lines\r\nthat the box must show\r\nwhole\r\nand no more", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        CommonDialog dialog(nullptr);
+        dialog.prepareMessage(QLatin1String(c.text), MessageKind::Information, c.withCancel);
+        dialog.show();
+        auto *text = child<QLabel>(&dialog, "lblMessage");
+        auto *ok = child<QPushButton>(&dialog, c.withCancel ? "btOkLeft" : "btOkCentre");
+        // The text is shown whole, and the box is no larger than it and its buttons.
+        const int needed = text->heightForWidth(text->width());
+        EXPECT_GE(text->height(), needed);
+        EXPECT_LE(text->height(), std::max(needed, 32) + 12) << "empty space around the text";
+        const int textBottom = topIn(&dialog, text) + text->height();
+        EXPECT_LE(topIn(&dialog, ok) - textBottom, 30) << "empty space between the text and the buttons";
+        EXPECT_LE(dialog.height() - (topIn(&dialog, ok) + ok->height()), 20) << "empty space below the buttons";
+        dialog.hide();
+    }
+    // The login box keeps the room of its fields.
+    CommonDialog login(nullptr);
+    login.preparePassword(QStringLiteral("Yahoo Login."), QString(), QString(), false);
+    login.show();
+    auto *cache = child<QCheckBox>(&login, "cbUseCache");
+    EXPECT_LE(topIn(&login, cache) + cache->height(), topIn(&login, child<QPushButton>(&login, "btOkLeft")));
 }
 
 TEST_F(CommonDialogTest, MessageBoxAnswersAndUseCacheOnEveryClose)

@@ -232,11 +232,13 @@ TEST_F(ViewerLinkTest, MissingViewerIsStartedMinimisedThenSentTo)
         }
     };
 
+    // The program's window is named, so the viewer opens beside it.
+    link.setWindowToKeepClear(QRect(363, 214, 640, 339));
     runInWorker([&] { link.sendToViewer(QStringLiteral("/tmp/a.jpg")); }, listenWhenWanted);
     EXPECT_EQ(waited, currentPacing().viewerStartWait);
     ASSERT_EQ(viewer.blocks.size(), 1);
     EXPECT_EQ(viewer.blocks[0], viewerMessage(QStringLiteral("/tmp/a.jpg")));
-    EXPECT_EQ(waitForRuns(program), QByteArray("1 -minimize\n"));
+    EXPECT_EQ(waitForRuns(program), QByteArray("3 -minimize -beside 363,214,640,339\n"));
 }
 
 TEST_F(ViewerLinkTest, StartsOnlyWhenNoViewerRuns)
