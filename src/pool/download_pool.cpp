@@ -3,6 +3,7 @@
 #include "common/log.h"
 #include "common/text_utils.h"
 #include "platform/dispatcher/dispatcher.h"
+#include "pool/stored_files.h"
 
 #include <unistd.h>
 
@@ -204,6 +205,11 @@ void DownloadPool::threadDone(PoolItem &item)
                 m_recordKeys.append({result.recordSection.isEmpty() ? m_folder : result.recordSection,
                                      result.recordKey, QString()});
         }
+        // At once, not with the keys after the loop: a run cut short still tells the
+        // next one what it stored.
+        if (!result.storedPath.isEmpty())
+            m_record.write({StoredFiles::storedLine(m_folder, item.entry().address, result.storedPath,
+                                                    result.storedSize)});
         m_success.fetch_add(1);
     } else if (status != DownloadStatus::WithoutDups) {
         std::lock_guard lock(m_mutex);

@@ -115,6 +115,18 @@ std::optional<ItemResult> folderFailure(const SafePath &path, const QString &sub
     return std::nullopt;
 }
 
+void noteStoredFile(ItemResult &result, const SafePath &groupFolder, const SafePath &file)
+{
+    const QString folder = groupFolder.path() + QLatin1Char('/');
+    if (!groupFolder.isValid() || !file.path().startsWith(folder))
+        return;
+    const QFileInfo info(file.path());
+    if (!info.isFile())
+        return;
+    result.storedPath = file.path().mid(folder.size());
+    result.storedSize = info.size();
+}
+
 ItemResult fetchFailure(const FileFetch &fetch, const QString &subject, DownloadStatus status)
 {
     ItemResult result = ItemResult::failed(status, subject, fetch.problem(),

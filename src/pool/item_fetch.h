@@ -62,6 +62,10 @@ bool meansArchiveUnwritable(int error);
 // written. Nothing when the folders are there (they are made).
 std::optional<ItemResult> folderFailure(const SafePath &path, const QString &subject);
 
+// Notes in result the file the item stored (below groupFolder) and its size, so the
+// record can tell a later run that the archive holds it.
+void noteStoredFile(ItemResult &result, const SafePath &groupFolder, const SafePath &file);
+
 // The end of an item whose fetch failed, with the fetch's reason; status is the
 // item's status (Error unless the section tells 403 and 404 apart).
 ItemResult fetchFailure(const FileFetch &fetch, const QString &subject, DownloadStatus status = DownloadStatus::Error);

@@ -28,6 +28,10 @@ struct ItemResult {
     // The archive itself could not be written (a folder that cannot be made, a full
     // disk): nothing more of the group can be stored.
     bool archiveUnwritable = false;
+    // Of an item that stored its file: the file's path below the group's section
+    // folder and its size, for the record of what the archive holds (StoredFiles).
+    QString storedPath;
+    qint64 storedSize = -1;
 
     static ItemResult failed(DownloadStatus status, QString subject, QString problem, bool archiveUnwritable = false)
     {

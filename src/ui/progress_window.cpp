@@ -58,6 +58,8 @@ int counterText(RowCounterKind kind)
     case RowCounterKind::FilesDownloaded:
     case RowCounterKind::Saved:
         return 3;
+    case RowCounterKind::AlreadyArchived:
+        return 4;
     default: // Last, and the Group Info kinds, shown by showInfoCounters
         break;
     }
@@ -113,13 +115,16 @@ ProgressWindow::ProgressWindow(Parts parts, QWidget *owner)
     m_statusPages->installEventFilter(this);
     m_listPages = new QStackedWidget(this);
     m_listPages->setObjectName(QStringLiteral("nbList"));
-    const QStringList textColumns{QStringLiteral("Group Name"), QStringLiteral("From"), QStringLiteral("Position"),
-                                  QStringLiteral("Files Found"), QStringLiteral("Status"), QStringLiteral("DateTime")};
+    const QStringList textColumns{QStringLiteral("Group Name"),  QStringLiteral("From"),
+                                  QStringLiteral("Position"),    QStringLiteral("Files Found"),
+                                  QStringLiteral("Archived"),    QStringLiteral("Status"),
+                                  QStringLiteral("DateTime")};
     const QStringList fileColumns{QStringLiteral("Group Name"), QStringLiteral("Dirs Found"),
-                                  QStringLiteral("Files Found"), QStringLiteral("Files D/L"), QStringLiteral("Status")};
+                                  QStringLiteral("Files Found"), QStringLiteral("Files D/L"),
+                                  QStringLiteral("Archived"),   QStringLiteral("Status")};
     // Texts 0..5 of a row: the column each is shown in.
-    const QList<int> textPlaces{1, 2, 4, 3, -1, 5};
-    const QList<int> filePlaces{1, 2, 4, 3, -1, -1};
+    const QList<int> textPlaces{1, 2, 5, 3, 4, 6};
+    const QList<int> filePlaces{1, 2, 5, 3, 4, -1};
     static const char *const messages[] = {"grbxMessages", "lbDownloadTextStatus", "pbTextGroupCounts", "lbTextStatus",
                                            "pbTextMessageCounts", "etText"};
     static const char *const attachments[] = {"grbxAttachments", "lbDownloadAttachmentStatus",

@@ -10,10 +10,10 @@ namespace brindle {
 
 namespace {
 
-const char kUsage[] = R"(Usage: brindle-cli download --section messages|files|attachments|photos|info
+const char kUsage[] = R"(Usage: brindle-cli download --section messages|files|attachments|photos|info|all
                    --group NAME [--group NAME ...] [--dir DIR]
                    [--format html|eml|msg|thunderbird|windows-mail]
-                   [--from N] [--to N] [--debug] [--pacing FACTOR]
+                   [--from N] [--to N] [--refetch] [--debug] [--pacing FACTOR]
        brindle-cli login | logout | groups ...    (see "Session commands" below)
        brindle-cli settings export|import DIR
        brindle-cli index | search | export ...   (see brindle-cli COMMAND --help)
@@ -25,8 +25,10 @@ Archives groups without the desktop window. It uses the same options file
 service through the same embedded browser, which runs without a display.
 
 Commands:
-  download            Download one section of the given groups; the archive's
-                      offline index (DIR/index.html) is brought up to date after it.
+  download            Download a section of the given groups, or all of them;
+                      the archive's offline index (DIR/index.html) is brought up
+                      to date after it. What the archive holds already is not
+                      fetched again (see --refetch).
   login, logout       Sign in to the service or out of it.
   groups              List the account's groups.
   settings            Export the configuration to a folder or import it from
@@ -52,7 +54,9 @@ Options of download:
                       group's description, links, polls, calendar and
                       database tables, and the member list when the options
                       ask for it ("Archive the member list", Options, Group
-                      Info page), below DIR/Info/GROUP.
+                      Info page), below DIR/Info/GROUP. "all" archives
+                      every section of each group, one section after the
+                      other: messages, files, attachments, photos and info.
   --group NAME        A group to download; repeat it for more groups, which are
                       downloaded in the order given.
   --dir DIR           Archive folder for this run (the options' folder otherwise;
@@ -71,13 +75,22 @@ Options of download:
                       is recorded (the desktop's group order dialog shows it);
                       --from set to that number plus one continues a run where
                       the last one stopped.
+  --refetch           Fetch every message and file again, also those the
+                      archive holds ("Skip previously downloaded files" off
+                      for this run; the options file is not changed). Without
+                      it a message is not fetched again when its file is in
+                      the archive in the chosen format, and a file, attachment
+                      or photo when the group's record names it and the
+                      archive holds it with the recorded size; a run that was
+                      stopped or failed goes on where it ended.
   --debug             Keep a copy of every page fetched in the debug folder.
   --pacing FACTOR     Scale every fixed wait (1 = the documented waits, 0 = none;
                       for tests and demonstrations). Also BRINDLE_PACING.
   -h, --help          Show this text.
 
-Progress is printed as it happens; at the end a table shows each group with its
-status and counts. The exit status is 0 only when every group ended Completed or
+Progress is printed as it happens; at the end a table shows each group (and
+section) with its status and counts; "Archived" counts what was already in
+the archive. The exit status is 0 only when every group ended Completed or
 Ok, 1 otherwise, and 2 for a command line error.
 )";
 
@@ -149,6 +162,16 @@ std::optional<Section> sectionByName(const QString &name)
     return std::nullopt;
 }
 
+QList<Section> allSections()
+{
+    return {Section::Messages, Section::Files, Section::Attachments, Section::Photos, Section::Info};
+}
+
+QString sectionName(Section section)
+{
+    return sectionFolderName(section).toLower();
+}
+
 std::optional<MessageFormat> messageFormatByName(const QString &name)
 {
     for (const FormatName &f : kFormats) {
@@ -170,8 +193,9 @@ CliParse parseCliArguments(const QStringList &arguments, const QString &pacingFr
     const QCommandLineOption from(QStringLiteral("from"), {}, QStringLiteral("N"));
     const QCommandLineOption to(QStringLiteral("to"), {}, QStringLiteral("N"));
     const QCommandLineOption debug(QStringLiteral("debug"), {});
+    const QCommandLineOption refetch(QStringLiteral("refetch"), {});
     const QCommandLineOption pacing(QStringLiteral("pacing"), {}, QStringLiteral("FACTOR"));
-    parser.addOptions({help, section, group, dir, format, from, to, debug, pacing});
+    parser.addOptions({help, section, group, dir, format, from, to, refetch, debug, pacing});
 
     if (!parser.parse(arguments))
         return error(parser.errorText());
@@ -189,9 +213,13 @@ CliParse parseCliArguments(const QStringList &arguments, const QString &pacingFr
         return error(QStringLiteral("Unknown command: ") + words.join(QLatin1Char(' ')));
 
     CliRun &run = result.run;
-    run.section = parser.value(section).toLower();
-    if (!sectionByName(run.section))
-        return error(QStringLiteral("--section: \"messages\", \"files\", \"attachments\", \"photos\" or \"info\""));
+    const QString sectionText = parser.value(section).toLower();
+    if (sectionText == QLatin1String("all"))
+        run.sections = allSections();
+    else if (const std::optional<Section> one = sectionByName(sectionText))
+        run.sections = {*one};
+    else
+        return error(QStringLiteral("--section: \"messages\", \"files\", \"attachments\", \"photos\", \"info\" or \"all\""));
     for (const QString &name : parser.values(group)) {
         const QString trimmed = trim(name);
         if (trimmed.isEmpty())
@@ -218,6 +246,7 @@ CliParse parseCliArguments(const QStringList &arguments, const QString &pacingFr
     if (run.from > 0 && run.to > 0 && run.from > run.to)
         return error(QStringLiteral("--from %1 is after --to %2: no message lies between them").arg(run.from).arg(run.to));
     run.debug = parser.isSet(debug);
+    run.refetch = parser.isSet(refetch);
     const QString pacingText = parser.isSet(pacing) ? parser.value(pacing) : pacingFromEnvironment;
     if (!pacingText.isEmpty() && !readPacing(pacingText, run.pacing))
         return error(QStringLiteral("--pacing: not a factor of 0 or more: ") + pacingText);

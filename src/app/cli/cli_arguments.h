@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -12,7 +13,7 @@ namespace brindle {
 
 // One `brindle-cli download` run as the command line asks for it.
 struct CliRun {
-    QString section;          // "messages", "files", "attachments" or "photos"
+    QList<Section> sections;  // in run order; "all" gives every section
     QStringList groups;       // in download order
     QString dir;              // archive root; empty: the options' folder
     MessageFormat format = MessageFormat::Html; // the start dialog's default
@@ -20,6 +21,8 @@ struct CliRun {
     int to = 0;               // 0: each group's last message
     bool debug = false;       // page dumps
     double pacing = 1.0;      // scale of every fixed wait; 1 = the documented values
+    bool refetch = false;     // fetch again what the archive holds ("Skip previously
+                              // downloaded files" off for this run)
 };
 
 // The result of reading the command line: a run, help, or an error text.
@@ -43,8 +46,15 @@ QString groupNameProblem(const QString &name);
 // command that takes --dir asks this.
 QString archiveDirProblem(const QString &dir);
 
-// "messages", "files", "attachments", "photos"; none when unknown.
+// "messages", "files", "attachments", "photos", "info"; none when unknown.
 std::optional<Section> sectionByName(const QString &name);
+
+// The sections `--section all` archives, in run order: Messages, Files, Attachments,
+// Photos, Group Info.
+QList<Section> allSections();
+
+// The section's name on the command line ("messages", ...).
+QString sectionName(Section section);
 
 // "html", "eml", "msg", "thunderbird", "windows-mail"; none when unknown.
 std::optional<MessageFormat> messageFormatByName(const QString &name);

@@ -1,4 +1,4 @@
-// brindle-cli: the headless front end. Runs one section download of the given groups
+// brindle-cli: the headless front end. Runs section downloads of the given groups
 // with the same core, options file, settings store and browser as the desktop program.
 
 #include "app/cli/archive_commands.h"
@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QTextStream>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -34,6 +35,7 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -75,10 +77,13 @@ brindle::ProgressPrinter::Output outputKind(int &width)
 }
 
 std::atomic<brindle::SectionWorker *> g_runningWorker{nullptr};
+std::atomic<bool> g_interrupted{false};
 
-// Ctrl-C stops the run the way the progress window's "stop all" does; a second one ends the program.
+// Ctrl-C stops the run the way the progress window's "stop all" does, and no further
+// section starts; a second one ends the program.
 extern "C" void onInterrupt(int)
 {
+    g_interrupted.store(true);
     if (brindle::SectionWorker *worker = g_runningWorker.load())
         worker->requestStopAll();
     std::signal(SIGINT, SIG_DFL);
@@ -149,30 +154,15 @@ int runSessionCommand(const brindle::SessionCommand &command, QTextStream &out, 
     return 2;
 }
 
-int runDownload(const brindle::CliRun &run, QApplication &app, QTextStream &out)
+// One section of the run, from its worker's start to its end; the printer keeps its rows.
+void runSection(const brindle::CliRun &run, brindle::DownloadOptions &options, brindle::PageRetrieval &retrieval,
+                brindle::CliSession &session, brindle::ProgressPrinter &printer, QApplication &app)
 {
     using namespace brindle;
-    currentPacing() = Pacing::scaled(run.pacing);
-
-    DownloadOptions options;
-    loadOptions(options, run.debug);
-    if (!run.dir.isEmpty())
-        options.saveDir = withTrailingSlash(QDir(run.dir).absolutePath());
-    options.messageFormat = run.format;
-    options.setSection(sectionByName(run.section).value_or(Section::Messages));
-
-    WebEngineBrowser browser;
-    PageRetrieval retrieval(browser);
     QtDispatcher dispatcher;
     const ServiceScope scope = ServiceScope::forSection(options.section());
     BrowserPageAccess pages(retrieval, dispatcher, scope);
-    QTextStream err(stderr);
-    CliSession session(retrieval, options, out, err);
-    session.signInForDownload();
     QtSoundPlayer sound;
-    int width = 80;
-    const ProgressPrinter::Output output = outputKind(width);
-    ProgressPrinter printer(run.groups, out, output, width);
     printer.setOnRunEnded([&app] { app.quit(); });
 
     SectionWorker::Services services;
@@ -187,18 +177,59 @@ int runDownload(const brindle::CliRun &run, QApplication &app, QTextStream &out)
     const std::unique_ptr<SectionWorker> worker =
         makeSectionWorker(options.section(), run, makeSetup(run, options), services, transfer, pictures,
                           [&pages] { pages.loginCheckSync(); });
-
-    out << "Archive folder: " << options.saveDir << Qt::endl;
     g_runningWorker.store(worker.get());
-    std::signal(SIGINT, onInterrupt);
+    if (g_interrupted.load())
+        worker->requestStopAll();
     worker->resume();
     app.exec();
     worker->join();
     g_runningWorker.store(nullptr);
+}
 
-    printer.printTable();
+int runDownload(const brindle::CliRun &run, QApplication &app, QTextStream &out)
+{
+    using namespace brindle;
+    currentPacing() = Pacing::scaled(run.pacing);
+
+    DownloadOptions options;
+    loadOptions(options, run.debug);
+    if (!run.dir.isEmpty())
+        options.saveDir = withTrailingSlash(QDir(run.dir).absolutePath());
+    options.messageFormat = run.format;
+    if (run.refetch)
+        options.ignoreDuplicated = false;
+
+    WebEngineBrowser browser;
+    PageRetrieval retrieval(browser);
+    QTextStream err(stderr);
+    CliSession session(retrieval, options, out, err);
+    session.signInForDownload();
+    int width = 80;
+    const ProgressPrinter::Output output = outputKind(width);
+    out << "Archive folder: " << options.saveDir << Qt::endl;
+    std::signal(SIGINT, onInterrupt);
+
+    std::vector<std::unique_ptr<ProgressPrinter>> printers;
+    for (const Section section : run.sections) {
+        if (g_interrupted.load())
+            break;
+        options.setSection(section);
+        if (run.sections.size() > 1)
+            out << "== " << sectionFolderName(section) << Qt::endl;
+        printers.push_back(std::make_unique<ProgressPrinter>(run.groups, out, output, width));
+        if (run.sections.size() > 1)
+            printers.back()->setSectionLabel(sectionFolderName(section));
+        runSection(run, options, retrieval, session, *printers.back(), app);
+    }
+
+    QList<const ProgressPrinter *> runs;
+    for (const auto &printer : printers)
+        runs.append(printer.get());
+    ProgressPrinter::printTable(out, runs);
     indexAfterDownload(options.saveDir, out, err);
-    return printer.allGroupsSucceeded() ? 0 : 1;
+    const bool everySectionRan = printers.size() == std::size_t(run.sections.size());
+    const bool succeeded = std::all_of(runs.begin(), runs.end(), [](const ProgressPrinter *p) { return p->allGroupsSucceeded(); });
+    return everySectionRan && succeeded ? 0 : 1;
 }
 
 } // namespace

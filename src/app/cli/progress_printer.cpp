@@ -138,35 +138,47 @@ void ProgressPrinter::runEnded()
         m_onRunEnded();
 }
 
-void ProgressPrinter::printTable()
+void ProgressPrinter::printTable(QTextStream &out, const QList<const ProgressPrinter *> &runs)
 {
     QList<RowCounterKind> kinds;
-    for (const Row &row : m_rows) {
-        for (const RowCounter &c : row.counters) {
-            if (!kinds.contains(c.kind))
-                kinds.append(c.kind);
-        }
-    }
     int groupWidth = 5;
-    for (const Row &row : m_rows)
-        groupWidth = std::max(groupWidth, int(row.group.size()));
-
-    m_out << Qt::endl << QStringLiteral("Group").leftJustified(groupWidth + 2) << QStringLiteral("Status").leftJustified(16);
-    const auto width = [](RowCounterKind kind) { return std::max(9, int(counterCaption(kind).size()) + 2); };
-    for (const RowCounterKind kind : kinds)
-        m_out << counterCaption(kind).rightJustified(width(kind));
-    m_out << Qt::endl;
-    for (const Row &row : m_rows) {
-        const QString status = row.reported ? statusText(row.status) : QStringLiteral("(not reached)");
-        m_out << row.group.leftJustified(groupWidth + 2) << status.leftJustified(16);
-        for (const RowCounterKind kind : kinds) {
-            auto it = std::find_if(row.counters.begin(), row.counters.end(),
-                                   [&](const RowCounter &c) { return c.kind == kind; });
-            m_out << (it == row.counters.end() ? QString() : QString::number(it->value)).rightJustified(width(kind));
+    int sectionWidth = 0;
+    for (const ProgressPrinter *run : runs) {
+        for (const Row &row : run->m_rows) {
+            groupWidth = std::max(groupWidth, int(row.group.size()));
+            for (const RowCounter &c : row.counters) {
+                if (!kinds.contains(c.kind))
+                    kinds.append(c.kind);
+            }
         }
-        m_out << Qt::endl;
+        if (!run->m_sectionLabel.isEmpty())
+            sectionWidth = std::max({sectionWidth, 7, int(run->m_sectionLabel.size())});
     }
-    m_out.flush();
+    const auto width = [](RowCounterKind kind) { return std::max(9, int(counterCaption(kind).size()) + 2); };
+
+    out << Qt::endl << QStringLiteral("Group").leftJustified(groupWidth + 2);
+    if (sectionWidth > 0)
+        out << QStringLiteral("Section").leftJustified(sectionWidth + 2);
+    out << QStringLiteral("Status").leftJustified(16);
+    for (const RowCounterKind kind : kinds)
+        out << counterCaption(kind).rightJustified(width(kind));
+    out << Qt::endl;
+    for (const ProgressPrinter *run : runs) {
+        for (const Row &row : run->m_rows) {
+            const QString status = row.reported ? statusText(row.status) : QStringLiteral("(not reached)");
+            out << row.group.leftJustified(groupWidth + 2);
+            if (sectionWidth > 0)
+                out << run->m_sectionLabel.leftJustified(sectionWidth + 2);
+            out << status.leftJustified(16);
+            for (const RowCounterKind kind : kinds) {
+                auto it = std::find_if(row.counters.begin(), row.counters.end(),
+                                       [&](const RowCounter &c) { return c.kind == kind; });
+                out << (it == row.counters.end() ? QString() : QString::number(it->value)).rightJustified(width(kind));
+            }
+            out << Qt::endl;
+        }
+    }
+    out.flush();
 }
 
 bool ProgressPrinter::allGroupsSucceeded() const

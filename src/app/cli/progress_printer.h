@@ -33,8 +33,14 @@ public:
     // Called once the run has ended.
     void setOnRunEnded(std::function<void()> handler) { m_onRunEnded = std::move(handler); }
 
+    // Names the section in the final table of a run of several sections.
+    void setSectionLabel(const QString &label) { m_sectionLabel = label; }
+
     // One line per group: name, status text and the counters.
-    void printTable();
+    void printTable() { printTable(m_out, {this}); }
+    // One line per group and section of the runs, in order: name, the section when
+    // a run has a label, status text and the counters (each kind a column).
+    static void printTable(QTextStream &out, const QList<const ProgressPrinter *> &runs);
     // True when every group ended Completed or Ok.
     bool allGroupsSucceeded() const;
 
@@ -58,6 +64,7 @@ private:
     void clearProgress();
 
     QList<Row> m_rows;
+    QString m_sectionLabel;
     QTextStream &m_out;
     Output m_output;
     int m_width;

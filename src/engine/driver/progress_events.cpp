@@ -19,6 +19,8 @@ QString counterCaption(RowCounterKind kind)
         return QStringLiteral("Files Found");
     case RowCounterKind::FilesDownloaded:
         return QStringLiteral("Files D/L");
+    case RowCounterKind::AlreadyArchived:
+        return QStringLiteral("Archived");
     case RowCounterKind::LinksFound: return QStringLiteral("Links Found");
     case RowCounterKind::LinksSaved: return QStringLiteral("Links Saved");
     case RowCounterKind::PollsFound: return QStringLiteral("Polls Found");

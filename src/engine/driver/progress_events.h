@@ -20,6 +20,7 @@ enum class RowCounterKind : std::uint8_t {
     DirsFound,       // files, attachments, photos: the folders or albums read
     FilesFound,      // the files listed
     FilesDownloaded, // the files stored
+    AlreadyArchived, // messages and files passed because the archive holds them already
     LinksFound,      // Group Info: each kind's items found and saved
     LinksSaved,
     PollsFound,

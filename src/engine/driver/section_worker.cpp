@@ -179,6 +179,25 @@ void SectionWorker::reportFailure(const QString &line, bool archiveUnwritable)
         inMainThread([&] { m_services.progress->itemFailed(m_currentGroup, line); });
 }
 
+StoredFiles SectionWorker::storedFiles(const PoolRecord &record, const SafePath &groupFolder) const
+{
+    if (!options()->ignoreDuplicated || !record.isValid())
+        return {};
+    return StoredFiles(record.path(), groupFolder);
+}
+
+int SectionWorker::leaveOutArchived(const StoredFiles &stored, const QString &poolFolder, QList<PoolEntry> &entries)
+{
+    const int archived = stored.leaveOutHeld(poolFolder, entries);
+    if (archived > 0) {
+        const QString note = QStringLiteral("%1 of %2 files in %3 already archived, not fetched again")
+                                 .arg(archived).arg(archived + entries.size()).arg(poolFolder);
+        log(note);
+        itemText(note, 0);
+    }
+    return archived;
+}
+
 void SectionWorker::reportPoolFailures(DownloadPool &pool)
 {
     for (const ItemFailure &failure : pool.takeFailures())

@@ -5,6 +5,7 @@
 #include "engine/driver/progress_events.h"
 #include "engine/driver/session_hooks.h"
 #include "pool/session_renewal.h"
+#include "pool/stored_files.h"
 #include "settings/options/download_options.h"
 #include "site/page_access.h"
 
@@ -138,6 +139,13 @@ protected:
     DownloadStatus groupEnd(DownloadStatus walked) const;
     // Removes what a killed run left of its unfinished files in the group's folder.
     void removeInterruptedWrites(const SafePath &groupFolder);
+
+    // What the group's record says the archive holds below groupFolder, when the
+    // options ask to skip previously downloaded files; otherwise nothing.
+    StoredFiles storedFiles(const PoolRecord &record, const SafePath &groupFolder) const;
+    // Leaves out of a pool's entries those the archive holds already; returns how many,
+    // and says so in the log and the progress text.
+    int leaveOutArchived(const StoredFiles &stored, const QString &poolFolder, QList<PoolEntry> &entries);
 
     // How a section shows one of its pools while the pool runs.
     struct PoolWatch {

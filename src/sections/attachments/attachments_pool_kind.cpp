@@ -119,6 +119,7 @@ ItemResult AttachmentsPoolKind::store(const PoolEntry &entry, const QString &fil
     ItemResult result;
     result.status = status;
     result.recordKey = attachRecordKey(entry.id, entry.name);
+    noteStoredFile(result, m_site.archiveFolder(), path);
     return result;
 }
 

@@ -34,6 +34,7 @@ RowCounters AttachmentsWorker::groupCounters() const
         {RowCounterKind::DirsFound, m_group.visitedDirs.size()},
         {RowCounterKind::FilesFound, m_group.filesListed},
         {RowCounterKind::FilesDownloaded, m_group.filesDownloaded},
+        {RowCounterKind::AlreadyArchived, m_group.archived},
     };
 }
 
@@ -74,6 +75,7 @@ void AttachmentsWorker::downloadGroup(int index, const QString &group)
         return;
     }
     m_record = PoolRecord::forGroup(Section::Attachments, userName(), site.groupName());
+    m_stored = storedFiles(m_record, site.archiveFolder());
     removeInterruptedWrites(site.archiveFolder());
 
     DownloadStatus status = walkFolders(index, site, links, page);
@@ -130,8 +132,9 @@ void AttachmentsWorker::downloadPage(int index, AttachmentsSite &site, const Att
     QList<PoolEntry> entries;
     for (int i = 0; i < attachments.size(); ++i)
         entries.append(PoolEntry{attachments.pageUrls.at(i), attachments.fileNames.at(i), attachments.ids.at(i)});
-    itemRange(0, attachments.size());
     m_group.filesListed += attachments.size();
+    m_group.archived += leaveOutArchived(m_stored, folder, entries);
+    itemRange(0, int(entries.size()));
     const AttachmentsPoolKind kind(site, folder, referrer, m_transfer, *options(), m_viewer);
     DownloadPool pool(kind, entries, folder, singleFilePoolRules(*options(), pacing(), QStringLiteral("Photo Dir - ")),
                       dispatcher(), m_record);

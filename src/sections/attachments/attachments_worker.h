@@ -3,6 +3,7 @@
 #include "engine/driver/section_worker.h"
 #include "pool/item_fetch.h"
 #include "pool/pool_record.h"
+#include "pool/stored_files.h"
 #include "pool/session_renewal.h"
 
 #include <QStringList>
@@ -34,6 +35,7 @@ private:
         QStringList visitedDirs;
         int filesListed = 0;
         int filesDownloaded = 0;
+        int archived = 0; // found in the archive already: not fetched
     };
 
     // Walks the start page and the folders; the group's status.
@@ -48,6 +50,7 @@ private:
     RenewingFileTransfer m_transfer;
     ViewerHandOff m_viewer;
     PoolRecord m_record;
+    StoredFiles m_stored;
     GroupCounts m_group;
     qint64 m_filesBeforeCurrentGroup = 0;
 };

@@ -34,14 +34,14 @@ ItemResult FilesPoolKind::fetch(const PoolEntry &entry) const
     log(QStringLiteral("Dir to Create : ") + path.path());
 
     if (!m_sizeCheck)
-        return fetchTo(entry.address, path.path());
+        return fetchTo(entry.address, path);
     const QString key = fileNamePart(entry.address);
     const qint64 remote = probeRemoteSize(m_transfer, entry.address, m_referrer, m_timeOut);
     const qint64 stored = m_record.storedSize(m_folder, key);
     // The record belongs to the group, not to the archive: a file missing here (another
     // archive folder, or removed since) is fetched whatever the record says.
     if (stored == -1 || stored != remote || !QFileInfo::exists(path.path()))
-        return fetchTo(entry.address, path.path());
+        return fetchTo(entry.address, path);
     // The server's file has the size the record holds: nothing to fetch, nothing failed.
     log(QStringLiteral("W/O Dups : File = %1  Size = %2").arg(path.path()).arg(stored));
     ItemResult unchanged;
@@ -49,9 +49,10 @@ ItemResult FilesPoolKind::fetch(const PoolEntry &entry) const
     return unchanged;
 }
 
-ItemResult FilesPoolKind::fetchTo(const QString &address, const QString &localPath) const
+ItemResult FilesPoolKind::fetchTo(const QString &address, const SafePath &path) const
 {
     ItemResult result;
+    const QString &localPath = path.path();
     const FileFetch fetch = getPageToFile(m_transfer, address, localPath, m_referrer, m_timeOut, m_viewer);
     if (fetch.outcome == FileFetch::Outcome::Failed) {
         log(QStringLiteral("Problem : File = %1  Code = %2 (%3)").arg(localPath).arg(fetch.errorCode).arg(fetch.problem()));
@@ -59,6 +60,7 @@ ItemResult FilesPoolKind::fetchTo(const QString &address, const QString &localPa
     }
     result.status = DownloadStatus::Ok;
     result.recordKey = fileNamePart(address);
+    noteStoredFile(result, m_site.archiveFolder(), path);
     if (!m_record.storeSize(m_folder, result.recordKey, fetch.remoteSize))
         log(QStringLiteral("The size of %1 was not recorded").arg(localPath));
     return result;

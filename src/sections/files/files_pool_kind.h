@@ -27,7 +27,7 @@ public:
     ItemResult fetch(const PoolEntry &entry) const override;
 
 private:
-    ItemResult fetchTo(const QString &address, const QString &localPath) const;
+    ItemResult fetchTo(const QString &address, const SafePath &path) const;
     // The file as the user reads it: its folder below the group and its name.
     QString shownName(const QString &address) const;
 

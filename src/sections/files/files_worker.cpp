@@ -29,6 +29,7 @@ RowCounters FilesWorker::groupCounters() const
         {RowCounterKind::DirsFound, m_group.foldersWalked},
         {RowCounterKind::FilesFound, m_group.filesListed},
         {RowCounterKind::FilesDownloaded, m_group.filesDownloaded},
+        {RowCounterKind::AlreadyArchived, m_group.archived},
     };
 }
 
@@ -57,6 +58,7 @@ void FilesWorker::downloadGroup(int index, const QString &group)
         return;
     }
     m_record = PoolRecord::forGroup(Section::Files, userName(), site.groupName());
+    m_stored = storedFiles(m_record, site.archiveFolder());
     removeInterruptedWrites(site.archiveFolder());
 
     itemText(QStringLiteral("Trying to Download Dir - %1").arg(QStringLiteral("/")), 0);
@@ -117,18 +119,22 @@ DownloadStatus FilesWorker::downloadFiles(FilesSite &site, const QString &folder
     QList<PoolEntry> entries;
     for (const QString &file : files)
         entries.append(PoolEntry{file, {}, {}});
+    // With the size check the server's size decides, item by item.
+    if (!options()->downloadDiffSizeDuplicates)
+        m_group.archived += leaveOutArchived(m_stored, folder, entries);
     const QString shown = urlDecode(folder);
     const FilesPoolKind kind(site, folder, m_transfer, m_record, *options(), m_viewer);
     DownloadPool pool(kind, entries, folder, filesPoolRules(*options(), pacing()), dispatcher(), m_record);
     pool.resume();
     itemReset();
-    itemRange(0, int(files.size()));
+    itemRange(0, int(entries.size()));
     const qint64 before = m_filesBeforeCurrentGroup + m_group.filesDownloaded;
     watchPool(pool, {QStringLiteral("Downloading File %1 of %2 From - %3"), shown,
                      QStringLiteral(" , (m_TotalFilesDownloadedUntilCurrent + fdlMan.GetSucessFilesCount()) = "), before});
     const DownloadStatus status = pool.lastStatus();
     windDownPool(pool, pacing().poolPoll, pacing().poolPoll);
     m_group.filesDownloaded += pool.successCount();
+    m_group.archived += pool.endedWith(DownloadStatus::WithoutDups);
     log(QStringLiteral("Total Files are : ") + QString::number(m_group.filesDownloaded));
     m_group.filesListed += int(files.size());
     itemText(QStringLiteral("Completed Downloads from  - %1 - Trying Next Dir.").arg(shown), 0);

@@ -3,6 +3,7 @@
 #include "engine/driver/section_worker.h"
 #include "pool/item_fetch.h"
 #include "pool/pool_record.h"
+#include "pool/stored_files.h"
 #include "pool/session_renewal.h"
 
 namespace brindle {
@@ -36,6 +37,7 @@ private:
         int foldersWalked = 0;
         int filesListed = 0;
         int filesDownloaded = 0;
+        int archived = 0; // found in the archive already: not fetched
     };
 
     // The folder's pool from start to wind-down; the pool's last status.
@@ -46,6 +48,7 @@ private:
     RenewingFileTransfer m_transfer;
     ViewerHandOff m_viewer;
     PoolRecord m_record;
+    StoredFiles m_stored;
     GroupCounts m_group;
     qint64 m_filesBeforeCurrentGroup = 0;
 };

@@ -4,6 +4,7 @@
 #include "common/text_utils.h"
 #include "common/message_format.h"
 #include "common/service_hosts.h"
+#include "sections/messages/archived_messages.h"
 #include "sections/messages/message_date_prefix.h"
 #include "sections/messages/message_files.h"
 #include "sections/messages/message_page_scan.h"
@@ -55,6 +56,7 @@ RowCounters MessageWorker::groupCounters() const
         {RowCounterKind::Last, m_group.last},
         {RowCounterKind::Current, m_group.current},
         {RowCounterKind::Saved, m_group.saved},
+        {RowCounterKind::AlreadyArchived, m_group.archived},
     };
 }
 
@@ -90,9 +92,13 @@ void MessageWorker::downloadGroup(int index, const QString &group)
                                     options(), password(), userName(), group);
     m_walker = &walker;
     struct Release {
-        MessageWalker *&walker;
-        ~Release() { walker = nullptr; }
-    } release{m_walker};
+        MessageWorker &worker;
+        ~Release()
+        {
+            worker.flushPassed();
+            worker.m_walker = nullptr;
+        }
+    } release{*this};
 
     itemText(QStringLiteral("Getting Group Information."), 0);
     if (!passGroupHome(walker.groupHomeUrl())) {
@@ -106,6 +112,7 @@ void MessageWorker::downloadGroup(int index, const QString &group)
     }
 
     removeInterruptedWrites(messageFolder(options()->saveDir, walker.groupName(), isOldFormat()));
+    loadHoldings(walker.groupName());
     m_group.first = startNumber();
     m_group.last = endNumber();
     m_group.current = m_group.first;
@@ -116,9 +123,13 @@ void MessageWorker::downloadGroup(int index, const QString &group)
         endGroup(index, group, DownloadStatus::Completed, m_group.last);
         return;
     }
-    itemTextDownloading(m_group.first);
+    int n = nextToLoad(m_group.first, true);
+    if (n > m_group.last) {
+        endGroup(index, group, DownloadStatus::Completed, m_group.last);
+        return;
+    }
+    itemTextDownloading(n);
 
-    int n = m_group.first;
     QString html;
     QString source;
     r = downloadMessage(n, html, source);
@@ -186,13 +197,15 @@ DownloadStatus MessageWorker::walk(int index, int &n, QString &html)
         }
 
         const int previous = n;
-        n = next;
+        // The page's link to the next message steps over numbers that hold none.
+        noteAbsent(previous + 1, std::min(next, last + 1) - 1);
+        n = nextToLoad(next, true);
         itemTextDownloading(n);
         if (stopRequestedInWalk(index, stopped))
             return stopped;
         if (n > last) {
             // The walk has passed the end of its range.
-            n = previous;
+            n = std::max(previous, std::min(n, last));
             return DownloadStatus::Completed;
         }
 
@@ -226,6 +239,9 @@ bool MessageWorker::stopRequestedInWalk(int index, DownloadStatus &status)
 void MessageWorker::endGroup(int index, const QString &group, DownloadStatus status, int n)
 {
     m_group.current = n;
+    if (skipping())
+        log(QStringLiteral("Messages of %1: %2 saved, %3 already archived")
+                .arg(group).arg(m_group.saved).arg(m_group.archived));
     groupRow(index, status);
     groupText(QStringLiteral("Completed Group - %1 (%2 of %3)").arg(group).arg(index + 1).arg(groupCount()),
               index + 1);
@@ -279,6 +295,7 @@ DownloadStatus MessageWorker::downloadMessage(int n, QString &html, QString &sou
                                  .arg(n).arg(m_walker->groupName());
         log(note);
         itemText(note, n);
+        noteAbsent(n, n);
         notePassed(n);
         return DownloadStatus::Completed;
     }
@@ -317,12 +334,82 @@ void MessageWorker::noteSaved(int n)
 
 // The group's record says how far a later run may skip. Every failure ends the
 // group, so each message that reaches here has all the walk's earlier ones behind it.
-void MessageWorker::notePassed(int n)
+void MessageWorker::notePassed(int n, bool later)
 {
-    if (n > m_group.stored) {
-        m_group.stored = n;
-        m_walker->storeLastMessage(n);
+    if (n <= m_group.stored)
+        return;
+    m_group.stored = n;
+    m_passedUnwritten = n;
+    if (!later)
+        flushPassed();
+}
+
+void MessageWorker::flushPassed()
+{
+    if (m_passedUnwritten > 0 && m_walker)
+        m_walker->storeLastMessage(m_passedUnwritten);
+    m_passedUnwritten = 0;
+}
+
+bool MessageWorker::skipping() const
+{
+    return options()->ignoreDuplicated;
+}
+
+void MessageWorker::loadHoldings(const QString &group)
+{
+    m_record = MessageRecord();
+    if (!skipping())
+        return;
+    m_record = MessageRecord::forGroup(userName(), group);
+    m_group.held = archivedMessages(options()->saveDir, group, options()->messageFormat);
+}
+
+void MessageWorker::noteAbsent(int first, int last)
+{
+    if (first <= last && !m_record.markAbsent(first, last))
+        log(QStringLiteral("Messages %1 to %2 of %3 hold none; the record could not be written")
+                .arg(first).arg(last).arg(m_walker->groupName()));
+}
+
+int MessageWorker::nextToLoad(int n, bool known)
+{
+    if (!skipping())
+        return n;
+    const int last = m_group.last;
+    const int start = n;
+    while (n <= last) {
+        if (m_group.held.contains(n)) {
+            ++m_group.archived;
+        } else if (!m_record.isAbsent(n)) {
+            if (known)
+                break;
+            // Nothing says n exists: the list of messages from n on shows the next one.
+            const int found = m_walker->firstMessageFrom(n);
+            if (found == n)
+                break;
+            const bool none = found == -1 || found > last;
+            noteAbsent(n, none ? last : found - 1);
+            if (none) {
+                n = last + 1;
+                break;
+            }
+            n = found;
+            known = true;
+            continue;
+        }
+        notePassed(n, true);
+        ++n;
+        known = false;
     }
+    if (n > start) {
+        const QString note = QStringLiteral("Messages %1 to %2 of %3: already archived or empty")
+                                 .arg(start).arg(n - 1).arg(m_walker->groupName());
+        log(note);
+        itemText(note, n - 1);
+    }
+    flushPassed();
+    return n;
 }
 
 bool MessageWorker::saveMessage(bool mail, int n, bool convert, const QString &text)

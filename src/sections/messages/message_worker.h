@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/driver/section_worker.h"
+#include "sections/messages/message_record.h"
 
 #include <QList>
 #include <QSet>
@@ -53,8 +54,10 @@ private:
         int last = -1;
         int current = -1;
         int saved = 0;    // files written, each message counted once
+        int archived = 0; // messages passed because the archive holds them already
         int stored = 0;   // the last message the group's record names
         QSet<int> savedNumbers;
+        QSet<int> held;   // with skipping on: the messages the archive holds
     };
 
     DownloadStatus walk(int index, int &n, QString &html);
@@ -68,7 +71,20 @@ private:
     void reportFailure();
     bool isGroupPageAddress(const QString &address) const;
     void noteSaved(int n);
-    void notePassed(int n);
+    // Moves the group's record of the last message downloaded on to n; written to the
+    // settings store at once unless `later` (flushPassed writes it then).
+    void notePassed(int n, bool later = false);
+    void flushPassed();
+    // With "Skip previously downloaded files": the first number from n on that this
+    // run must load, passing the messages the archive holds and the numbers the record
+    // knows to be empty; where nothing says n exists, the group's message list shows
+    // the next existing one. last + 1 when none is left. Without skipping: n.
+    int nextToLoad(int n, bool known);
+    bool skipping() const;
+    // Reads what the archive and the record hold of the group, with skipping on.
+    void loadHoldings(const QString &group);
+    // Notes numbers the service showed to hold no message.
+    void noteAbsent(int first, int last);
     // The walk's first and last message: the group's own, bounded by From and To.
     int startNumber() const;
     int endNumber() const;
@@ -81,6 +97,8 @@ private:
     GroupCounts m_group;
     int m_messagesBeforeCurrentGroup = 0;
     QString m_failure; // why the last message failed, for the log and the progress text
+    MessageRecord m_record;
+    int m_passedUnwritten = 0; // notePassed's number not yet in the settings store
 };
 
 } // namespace brindle

@@ -112,6 +112,7 @@ ItemResult BrowsePhotoPoolKind::store(const PoolEntry &entry, const Picture &pic
         m_viewer(path.path());
     result.status = DownloadStatus::Ok;
     result.recordKey = recordName(fileName);
+    noteStoredFile(result, m_photoFolder, path);
     return result;
 }
 

@@ -84,6 +84,7 @@ ItemResult CurrentPhotoPoolKind::store(const PoolEntry &entry, const QString &pi
     ItemResult result;
     result.status = status;
     result.recordKey = entry.id + QLatin1Char('-') + recordName(entry.name);
+    noteStoredFile(result, m_photoFolder, path);
     return result;
 }
 

@@ -97,6 +97,7 @@ ItemResult OldestPhotoPoolKind::store(const Picture &picture) const
     result.status = DownloadStatus::Ok;
     result.recordSection = OldestPhotoSite::recordSection(picture.viewAddress);
     result.recordKey = OldestPhotoSite::displayName(picture.viewAddress);
+    noteStoredFile(result, m_photoFolder, path);
     return result;
 }
 

@@ -45,6 +45,7 @@ RowCounters PhotosWorker::groupCounters() const
         {RowCounterKind::DirsFound, m_group.visitedDirs.size()},
         {RowCounterKind::FilesFound, m_group.queued},
         {RowCounterKind::FilesDownloaded, m_group.downloaded},
+        {RowCounterKind::AlreadyArchived, m_group.archived},
     };
 }
 
@@ -103,6 +104,7 @@ void PhotosWorker::downloadGroup(int index, const QString &group)
         return;
     }
     m_record = PoolRecord::forGroup(Section::Photos, userName(), site->groupName());
+    m_stored = storedFiles(m_record, m_photoFolder);
     removeInterruptedWrites(m_photoFolder);
 
     DownloadStatus status = walkAlbums(index, *site, lists);
@@ -194,13 +196,14 @@ void PhotosWorker::downloadPage(int index, PhotoSite &site, const PhotoPageLists
     QList<PoolEntry> entries;
     for (int i = 0; i < lists.photoPageUrls.size(); ++i)
         entries.append(PoolEntry{lists.photoPageUrls.at(i), lists.photoFileNames.value(i), lists.photoIds.value(i)});
+    m_group.queued += int(entries.size());
+    m_group.archived += leaveOutArchived(m_stored, album, entries);
     itemRange(0, int(entries.size()));
     const std::unique_ptr<PoolKind> kind = poolKind(site, album, referrer);
     // The current pages' pool says so as it writes the record; the older ones do not.
     const QString recordLine = site.kind() == PhotoSiteKind::Current ? QStringLiteral("Photo Dir - ") : QString();
     DownloadPool pool(*kind, entries, album, singleFilePoolRules(*options(), pacing(), recordLine), dispatcher(),
                       m_record);
-    m_group.queued += pool.itemCount();
     m_group.downloaded += runSingleFilePool(pool, index, {QStringLiteral("Downloading Files  %1 of %2  From  - %3"), album,
                                                           QStringLiteral(" , (m_TotalFilesDownloadedUntilCurrent + pdlMan.GetSucessFilesCount()) = "),
                                                           m_filesBeforeCurrentGroup + m_group.downloaded});

@@ -4,6 +4,7 @@
 #include "platform/files/safe_path.h"
 #include "pool/item_fetch.h"
 #include "pool/pool_record.h"
+#include "pool/stored_files.h"
 #include "pool/session_renewal.h"
 #include "sections/photos/photo_file_download.h"
 #include "sections/photos/photo_page_lists.h"
@@ -49,6 +50,7 @@ private:
         QStringList visitedDirs; // album names, each once (without regard to case)
         int queued = 0;
         int downloaded = 0;
+        int archived = 0; // found in the archive already: not fetched
     };
 
     DownloadStatus walkAlbums(int index, PhotoSite &site, PhotoPageLists &lists);
@@ -68,6 +70,7 @@ private:
     ViewerHandOff m_viewer;
     SafePath m_photoFolder;
     PoolRecord m_record;
+    StoredFiles m_stored;
     GroupCounts m_group;
     qint64 m_filesBeforeCurrentGroup = 0;
 };

@@ -6,7 +6,7 @@ namespace brindle {
 
 SafePath sectionRecordFile(Section section, const QString &userName, const QString &group)
 {
-    if (section == Section::Messages)
+    if (section == Section::Info)
         return {};
     QStringList names = {sectionFolderName(section)};
     // Without a logged-in user (a run without login) the record lies in the section's folder itself.

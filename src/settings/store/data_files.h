@@ -9,11 +9,10 @@ namespace brindle {
 
 // Files in the program's data folder (dataFolder(): appDataFolder() + "Brindle2/Data/").
 
-// The record of a group's downloads in the Files, Attachments or Photos section:
-// dataFolder() + section folder + "/" + user + "/" + group + ".ini", both names cleaned
-// as portable file names; without a user name, dataFolder() + section folder + "/" +
-// group + ".ini". Refused for Messages, which keeps no record file, and for
-// names that cannot be file names.
+// The record of a group's downloads in a section: dataFolder() + section folder + "/" +
+// user + "/" + group + ".ini", both names cleaned as portable file names; without a
+// user name, dataFolder() + section folder + "/" + group + ".ini". Refused for Group
+// Info, which keeps no record file, and for names that cannot be file names.
 SafePath sectionRecordFile(Section section, const QString &userName, const QString &group);
 
 // dataFolder() + "GrabbedGroups.ini" and + "GrabbedURLs.ini".

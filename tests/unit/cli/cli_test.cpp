@@ -37,8 +37,14 @@ TEST(CliArguments, Sections)
     for (const char *name : {"messages", "files", "attachments", "photos", "info", "Files"}) {
         const CliParse p = parse({"download", "--section", name, "--group", "g"});
         ASSERT_EQ(p.outcome, CliParse::Outcome::Run) << name;
-        EXPECT_TRUE(sectionByName(p.run.section)) << name;
+        EXPECT_EQ(p.run.sections, QList<Section>{*sectionByName(QString::fromLatin1(name).toLower())}) << name;
+        EXPECT_FALSE(p.run.refetch);
     }
+    const CliParse all = parse({"download", "--section", "all", "--group", "g", "--refetch"});
+    ASSERT_EQ(all.outcome, CliParse::Outcome::Run);
+    EXPECT_EQ(all.run.sections, (QList<Section>{Section::Messages, Section::Files, Section::Attachments,
+                                                Section::Photos, Section::Info}));
+    EXPECT_TRUE(all.run.refetch);
     EXPECT_EQ(sectionByName(QStringLiteral("files")), Section::Files);
     EXPECT_EQ(sectionByName(QStringLiteral("attachments")), Section::Attachments);
     EXPECT_EQ(sectionByName(QStringLiteral("photos")), Section::Photos);

@@ -224,7 +224,8 @@ TEST(DataFiles, PathsBelowTheDataFolder)
               dataFolder() + QStringLiteral("Files/joe/knitters.ini"));
     EXPECT_EQ(sectionRecordFile(Section::Attachments, QStringLiteral("joe"), QStringLiteral("k")).path(), dataFolder() + QStringLiteral("Attachments/joe/k.ini"));
     EXPECT_EQ(sectionRecordFile(Section::Photos, QStringLiteral("../x"), QStringLiteral("a/b")).path(), dataFolder() + QStringLiteral("Photos/__x/a_b.ini"));
-    EXPECT_FALSE(sectionRecordFile(Section::Messages, QStringLiteral("joe"), QStringLiteral("k")).isValid());
+    EXPECT_EQ(sectionRecordFile(Section::Messages, QStringLiteral("joe"), QStringLiteral("k")).path(), dataFolder() + QStringLiteral("Messages/joe/k.ini"));
+    EXPECT_FALSE(sectionRecordFile(Section::Info, QStringLiteral("joe"), QStringLiteral("k")).isValid());
     // No one logged in: the record lies in the section's folder.
     EXPECT_EQ(sectionRecordFile(Section::Files, QString(), QStringLiteral("k")).path(), dataFolder() + QStringLiteral("Files/k.ini"));
     EXPECT_EQ(grabbedGroupsFile(), dataFolder() + QStringLiteral("GrabbedGroups.ini"));
