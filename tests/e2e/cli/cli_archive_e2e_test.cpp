@@ -283,7 +283,9 @@ TEST_F(CliArchive, FailedPagesNeverReplaceAGoodCopy)
                     copyFolder(good.archive + "/Messages", archive + "/Messages");
                 const auto before = snapshot(archive + "/Messages");
                 addFault(simulated->process.proxyUrl(), c.rule);
-                const Result run = download({QStringLiteral("VintageRadio")}, formatArgs, archive);
+                // Over a good archive every message is asked for again.
+                const QStringList refetch = overGood ? QStringList{QStringLiteral("--refetch")} : QStringList{};
+                const Result run = download({QStringLiteral("VintageRadio")}, formatArgs + refetch, archive);
                 clearFaults(simulated->process.proxyUrl());
 
                 EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();

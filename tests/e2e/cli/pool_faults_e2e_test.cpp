@@ -172,7 +172,9 @@ TEST_F(PoolFaults, AFileIsStoredOnlyWhenItIsWhatTheServiceMeantToSend)
                     plant(root, good);
                 for (const auto &[group, target] : run.targets)
                     ASSERT_EQ(control("POST", "/faults", QString::fromLatin1(c.rule).arg(target.second).toStdString()).status, 200);
-                const test::CliResult result = download(run, root);
+                // Over a good archive every file is asked for again.
+                const test::CliResult result =
+                    download(run, root, overGood ? QStringList{QStringLiteral("--refetch")} : QStringList{});
                 control("POST", "/faults/clear");
 
                 EXPECT_EQ(result.exitCode, 1) << result.output.toStdString();

@@ -125,17 +125,18 @@ protected:
     using Result = test::CliResult;
 
     Result download(test::GroupsimProcess &simulator, const QString &section, const QStringList &groups,
-                    const QString &archive)
+                    const QString &archive, const QStringList &extra = {})
     {
         QStringList arguments = {QStringLiteral("download"), QStringLiteral("--section"), section,
                                  QStringLiteral("--dir"), archive, QStringLiteral("--pacing"), QStringLiteral("0")};
         for (const QString &group : groups)
             arguments << QStringLiteral("--group") << group;
-        return test::runBrindleCli(arguments, {simulator.proxyUrl(), {}, {}, true});
+        return test::runBrindleCli(arguments + extra, {simulator.proxyUrl(), {}, {}, true});
     }
-    Result download(const QString &section, const QStringList &groups, const QString &archive)
+    Result download(const QString &section, const QStringList &groups, const QString &archive,
+                    const QStringList &extra = {})
     {
-        return download(simulated->process, section, groups, archive);
+        return download(simulated->process, section, groups, archive, extra);
     }
 
     static test::HttpResult control(const char *method, const std::string &path, const std::string &body = {},
@@ -244,7 +245,7 @@ TEST_F(SectionsArchive, FailedTransfersLeaveEarlierFilesAlone)
         {"match": "f1.grp.yahoofs.com/*/Photos/workbench.jpg", "status": 404}])";
     ASSERT_EQ(control("POST", "/faults", rules).status, 200);
     QFile::remove(root + "/Files/VintageRadio/Photos/workbench.jpg");
-    const Result run = download(QStringLiteral("files"), {QStringLiteral("VintageRadio")}, root);
+    const Result run = download(QStringLiteral("files"), {QStringLiteral("VintageRadio")}, root, {QStringLiteral("--refetch")});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(rowIs(run, QStringLiteral("VintageRadio"), QStringLiteral("Error +7 +8 +5"))) << run.output.toStdString();
     EXPECT_TRUE(run.output.contains(QStringLiteral("Schematics/Philco 90 schematic.pdf could not be stored: HTTP 404")));

@@ -576,7 +576,7 @@ TEST_F(MainWindowTest, StartDownloadRunsTheSectionAndBringsTheTreeBack)
             EXPECT_TRUE(waitUntil([&] { return !progress->runActive(); }));
             for (int row = 0; row < progress->runList()->topLevelItemCount(); ++row)
                 rows << progress->runList()->topLevelItem(row)->text(0) + QLatin1Char(':')
-                            + progress->runList()->topLevelItem(row)->text(4);
+                            + progress->runList()->topLevelItem(row)->text(5);
             child<QPushButton>(progress, "btCancel")->click();
         }, dialog);
         child<QPushButton>(dialog, "btStart")->click();

@@ -107,7 +107,7 @@ TEST_F(ProgressWindowTest, PreparedRowsAndPagesPerSection)
     prepared(Section::Files, {QStringLiteral("alpha"), QStringLiteral("beta")});
     EXPECT_EQ(window().runList()->objectName(), "etFiles");
     EXPECT_EQ(child<QGroupBox>(&window(), "grbxFiles")->title(), "Files Section Download Status  [joe]");
-    EXPECT_EQ(row(1), (QStringList{"beta", "unknown", "unknown", "0", "Waiting"}));
+    EXPECT_EQ(row(1), (QStringList{"beta", "unknown", "unknown", "0", "0", "Waiting"}));
     EXPECT_TRUE(window().runActive());
     ASSERT_EQ(m_workers.sections, QList<Section>{Section::Files});
     EXPECT_EQ(m_workers.lastSetup.userName, "joe");
@@ -123,11 +123,11 @@ TEST_F(ProgressWindowTest, PreparedRowsAndPagesPerSection)
     m_window.reset();
     prepared(Section::Messages, {QStringLiteral("alpha"), QStringLiteral("beta")}, {300, 0}, {12, 0});
     EXPECT_EQ(window().runList()->objectName(), "etText");
-    EXPECT_EQ(row(0), (QStringList{"alpha", "12", "300", "0", "Waiting", "0"}));
+    EXPECT_EQ(row(0), (QStringList{"alpha", "12", "300", "0", "0", "Waiting", "0"}));
     // ... and 0 when the lists do not have one entry per group.
     m_window.reset();
     prepared(Section::Messages, {QStringLiteral("alpha"), QStringLiteral("beta")});
-    EXPECT_EQ(row(1), (QStringList{"beta", "0", "0", "0", "Waiting", "0"}));
+    EXPECT_EQ(row(1), (QStringList{"beta", "0", "0", "0", "0", "Waiting", "0"}));
 }
 
 TEST_F(ProgressWindowTest, SixProgressEventsChangeTheSectionsPage)
@@ -159,13 +159,13 @@ TEST_F(ProgressWindowTest, SixProgressEventsChangeTheSectionsPage)
     window().groupRow(0, DownloadStatus::Completed,
                       {{RowCounterKind::DirsFound, 3}, {RowCounterKind::FilesFound, 40},
                        {RowCounterKind::FilesDownloaded, 38}});
-    EXPECT_EQ(row(0), (QStringList{"alpha", "3", "40", "38", "Completed"}));
+    EXPECT_EQ(row(0), (QStringList{"alpha", "3", "40", "38", "0", "Completed"}));
     const qint64 doneImage = window().runList()->topLevelItem(0)->icon(0).cacheKey();
     EXPECT_NE(doneImage, workingImage);
     // Timeout keeps the row's image; an unknown count (-1) keeps its column.
     window().groupRow(0, DownloadStatus::Timeout, {{RowCounterKind::DirsFound, -1}});
     EXPECT_EQ(window().runList()->topLevelItem(0)->icon(0).cacheKey(), doneImage);
-    EXPECT_EQ(row(0), (QStringList{"alpha", "3", "40", "38", "Timeout"}));
+    EXPECT_EQ(row(0), (QStringList{"alpha", "3", "40", "38", "0", "Timeout"}));
     window().groupRow(1, DownloadStatus::Error, {});
     EXPECT_EQ(row(1).last(), "Error");
     EXPECT_NE(window().runList()->topLevelItem(1)->icon(0).cacheKey(), doneImage);
@@ -208,10 +208,10 @@ TEST_F(ProgressWindowTest, MessageRowsFillFromTheWalkersCounters)
     prepared(Section::Messages, {QStringLiteral("alpha")});
     window().groupRow(0, DownloadStatus::Downloading,
                       {{RowCounterKind::First, 1}, {RowCounterKind::Last, 90}, {RowCounterKind::Current, 17},
-                       {RowCounterKind::Saved, 16}});
+                       {RowCounterKind::Saved, 16}, {RowCounterKind::AlreadyArchived, 40}});
     const QStringList texts = row(0);
-    EXPECT_EQ(texts.mid(0, 5), (QStringList{"alpha", "1", "17", "16", "Downloading"}));
-    EXPECT_NE(texts.at(5), "0") << "DateTime";
+    EXPECT_EQ(texts.mid(0, 6), (QStringList{"alpha", "1", "17", "16", "40", "Downloading"}));
+    EXPECT_NE(texts.at(6), "0") << "DateTime";
 }
 
 TEST_F(ProgressWindowTest, GroupInfoRowsShowEachKindSavedOfFound)
@@ -247,7 +247,7 @@ TEST_F(ProgressWindowTest, StopAsksThenSkipsTheCurrentGroupBehindTheBusyWindow)
         m_workers.released.store(3);
         EXPECT_TRUE(runEnded());
         EXPECT_EQ(row(1).last(), "Completed");
-        EXPECT_EQ(row(2), (QStringList{"g3", "1", "4", "4", "Completed"}));
+        EXPECT_EQ(row(2), (QStringList{"g3", "1", "4", "4", "0", "Completed"}));
         EXPECT_EQ(child<QLabel>(m_window.get(), "lbDownloadFilesStatus")->text(), "Finished with all groups");
         button("btCancel")->click(); // Ok
     });

@@ -109,7 +109,7 @@ TEST_F(AttachmentsWorkerTest, StartPageAndFolders)
     };
     run({g});
     EXPECT_EQ(stored(g), QStringList({"Minutes_ 2004/april.pdf", "Minutes_ 2004/march.doc", "agenda.pdf"}));
-    EXPECT_EQ(lastRow(0), QStringLiteral("GroupRow 0 Completed Dirs Found=2 Files Found=3 Files D/L=3"));
+    EXPECT_EQ(lastRow(0), QStringLiteral("GroupRow 0 Completed Dirs Found=2 Files Found=3 Files D/L=3 Archived=0"));
     EXPECT_EQ(m_sound.played, QStringList({"ok.wav"})) << "the success sound once, at the end of the run";
 
     QFile record(sectionRecordFile(Section::Attachments, QString(), g).path());
@@ -128,14 +128,14 @@ TEST_F(AttachmentsWorkerTest, PagingLinksSetTheCountOfTheSecondRequest)
     run({g});
     EXPECT_TRUE(m_pages.requests.contains(startPage(g) + "&count=101"));
     EXPECT_EQ(stored(g), QStringList({"one.pdf"}));
-    EXPECT_EQ(lastRow(0), QStringLiteral("GroupRow 0 Completed Dirs Found=1 Files Found=1 Files D/L=1"));
+    EXPECT_EQ(lastRow(0), QStringLiteral("GroupRow 0 Completed Dirs Found=1 Files Found=1 Files D/L=1 Archived=0"));
 }
 
 TEST_F(AttachmentsWorkerTest, NothingListedIsNotAvailableAndAnUnreadableStartIsError)
 {
     serveStart(QStringLiteral("bare"), QStringLiteral("<html>no attachments</html>"));
     run({QStringLiteral("bare"), QStringLiteral("unreadable")});
-    EXPECT_EQ(lastRow(0), QStringLiteral("GroupRow 0 Not Available Dirs Found=1 Files Found=0 Files D/L=0"));
+    EXPECT_EQ(lastRow(0), QStringLiteral("GroupRow 0 Not Available Dirs Found=1 Files Found=0 Files D/L=0 Archived=0"));
     EXPECT_EQ(m_progress.lastStatus.value(1), DownloadStatus::Error);
     EXPECT_EQ(m_sound.played, QStringList({"error.wav", "ok.wav"}));
 }
@@ -147,7 +147,7 @@ TEST_F(AttachmentsWorkerTest, FailedAttachmentsSoundAndCountOnlyWhatArrived)
                       + attachment(g, 0, 3, "gone.pdf", 404));
     run({g});
     EXPECT_EQ(stored(g), QStringList({"fine.pdf"}));
-    EXPECT_EQ(lastRow(0), QStringLiteral("GroupRow 0 Error Dirs Found=1 Files Found=3 Files D/L=1"));
+    EXPECT_EQ(lastRow(0), QStringLiteral("GroupRow 0 Error Dirs Found=1 Files Found=3 Files D/L=1 Archived=0"));
     EXPECT_EQ(m_progress.failures, QStringList({QStringLiteral("blocked.pdf could not be stored: HTTP 403"),
                                                 QStringLiteral("gone.pdf could not be stored: HTTP 404")}));
     EXPECT_TRUE(m_sound.played.contains(QStringLiteral("error.wav")));

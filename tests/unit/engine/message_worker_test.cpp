@@ -110,7 +110,7 @@ TEST_F(MessageWorkerTest, ThreeLinkedMessagesGiveThreeFilesInEveryFormat)
         // Mail formats read the "?source=1" page, the HTML format the message page.
         EXPECT_EQ(requests(messageAddress(group, 2, c.format != 0)), 1);
         EXPECT_EQ(requests(messageAddress(group, 2, c.format == 0)), 0);
-        EXPECT_TRUE(m_progress.events.contains(QStringLiteral("GroupRow 0 Completed First=1 Last=3 Current=3 Saved=3")))
+        EXPECT_TRUE(m_progress.events.contains(QStringLiteral("GroupRow 0 Completed First=1 Last=3 Current=3 Saved=3 Archived=0")))
             << m_progress.events.join("\n").toStdString();
     }
 }
@@ -123,15 +123,15 @@ TEST_F(MessageWorkerTest, GroupEventsFollowTheWalk)
         "GroupRange 0-1",
         "ItemReset",
         "GroupText Downloading From Group - walk (1 of 1) @0",
-        "GroupRow 0 Starting First=-1 Last=-1 Current=-1 Saved=0",
+        "GroupRow 0 Starting First=-1 Last=-1 Current=-1 Saved=0 Archived=0",
         "ItemText Checking Group - walk @0",
         "ItemText Getting Group Information. @0",
         "ItemRange 1-2",
-        "GroupRow 0 Downloading First=1 Last=2 Current=1 Saved=0",
+        "GroupRow 0 Downloading First=1 Last=2 Current=1 Saved=0 Archived=0",
         "ItemText Downloading Message 1  of 2 @1",
-        "GroupRow 0 Downloading First=1 Last=2 Current=1 Saved=1",
+        "GroupRow 0 Downloading First=1 Last=2 Current=1 Saved=1 Archived=0",
         "ItemText Downloading Message 2  of 2 @2",
-        "GroupRow 0 Completed First=1 Last=2 Current=2 Saved=2",
+        "GroupRow 0 Completed First=1 Last=2 Current=2 Saved=2 Archived=0",
         "GroupText Completed Group - walk (1 of 1) @1",
         "ItemText Completed Message 1  of 2 @2",
         "ItemText Completed Downloading 1 Groups @2",
@@ -352,12 +352,14 @@ TEST_F(MessageWorkerTest, APageWithoutTheMessageIsNotedAndPassed)
                  : "<html><a href=\"/group/" + group + "/message/3\">3</a>Message does not exist</html>";
         m_progress = RecordingProgress();
         m_log.clear();
+        m_options.ignoreDuplicated = false; // ask for every message again
         EXPECT_EQ(runGroups({group}), DownloadStatus::Completed);
+        m_options.ignoreDuplicated = true;
         EXPECT_EQ(read(goneFile), stored);
         const QString note = QStringLiteral("Message %1 of %2: the page holds no message, nothing saved").arg(c.gone).arg(group);
         EXPECT_TRUE(m_log.contains(note)) << m_log.join("\n").toStdString();
         EXPECT_TRUE(m_progress.events.contains("ItemText " + note + QStringLiteral(" @%1").arg(c.gone)));
-        EXPECT_TRUE(m_progress.events.contains(QStringLiteral("GroupRow 0 Completed First=1 Last=3 Current=3 Saved=2")))
+        EXPECT_TRUE(m_progress.events.contains(QStringLiteral("GroupRow 0 Completed First=1 Last=3 Current=3 Saved=2 Archived=0")))
             << m_progress.events.join("\n").toStdString();
         MessageWalker model(&m_pages, 0, 0, false, &m_options, {}, "member", group);
         EXPECT_EQ(model.readLastMessage(), 3);
@@ -418,7 +420,10 @@ TEST_F(MessageWorkerTest, FailuresEndTheGroupWithTheReasonAndKeepEveryEarlierFil
                 m_log.clear();
                 writeGroupProfile("member", group, "C:N");
 
+                // Over a good archive every message is asked for again.
+                m_options.ignoreDuplicated = !overGoodArchive;
                 EXPECT_EQ(runGroups({group}), DownloadStatus::Error);
+                m_options.ignoreDuplicated = true;
                 for (auto it = before.begin(); it != before.end(); ++it)
                     EXPECT_EQ(read(folder + "/" + it.key()), it.value()) << it.key().toStdString();
                 const QStringList reasons = m_progress.events.filter(QLatin1String(c.reason));
@@ -471,7 +476,7 @@ TEST_F(MessageWorkerTest, SavedCountsEachFileOnce)
     addGroup(m_pages, "twice", messages);
     EXPECT_EQ(runGroups({"twice"}), DownloadStatus::Completed);
     EXPECT_GE(requests(messageAddress("twice", 2, false)), 2);
-    EXPECT_TRUE(m_progress.events.contains(QStringLiteral("GroupRow 0 Completed First=1 Last=3 Current=3 Saved=3")))
+    EXPECT_TRUE(m_progress.events.contains(QStringLiteral("GroupRow 0 Completed First=1 Last=3 Current=3 Saved=3 Archived=0")))
         << m_progress.events.join("\n").toStdString();
 }
 

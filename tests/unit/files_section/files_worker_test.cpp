@@ -109,7 +109,7 @@ TEST_F(FilesWorkerTest, TreeOfThreeLevelsLandsOnceEachDepthFirst)
         {"top.pdf", "top"}, {"A/a1.pdf", "a1"}, {"A/Deep/deep.gif", "deep"}, {"B/b1.zip", "b1"}};
     EXPECT_EQ(stored(QStringLiteral("tree")), expected);
     EXPECT_EQ(m_transfer.calls().size(), 4) << "each file once, the filtered one never";
-    EXPECT_EQ(lastRow(), QStringLiteral("GroupRow 0 Completed Dirs Found=4 Files Found=4 Files D/L=4"));
+    EXPECT_EQ(lastRow(), QStringLiteral("GroupRow 0 Completed Dirs Found=4 Files Found=4 Files D/L=4 Archived=0"));
     EXPECT_TRUE(m_progress.events.contains(QStringLiteral("ItemText Finished with all Files in tree @0")));
     EXPECT_EQ(m_progress.events.last(), QStringLiteral("GroupText Finished with all groups @1"));
 
@@ -127,7 +127,7 @@ TEST_F(FilesWorkerTest, EmptyFilesSectionIsOneFolderAndCompleted)
     const QString files = QStringLiteral("/group/empty/files/");
     m_pages.pages[topOf(QStringLiteral("empty"))] = anchor(files + "?sort=name") + anchor(files);
     run({QStringLiteral("empty")});
-    EXPECT_EQ(lastRow(), QStringLiteral("GroupRow 0 Completed Dirs Found=1 Files Found=0 Files D/L=0"));
+    EXPECT_EQ(lastRow(), QStringLiteral("GroupRow 0 Completed Dirs Found=1 Files Found=0 Files D/L=0 Archived=0"));
     EXPECT_TRUE(m_transfer.calls().isEmpty());
 }
 
@@ -142,7 +142,7 @@ TEST_F(FilesWorkerTest, FailedFilesAndFoldersLeaveTheWalkGoing)
     EXPECT_EQ(stored(QStringLiteral("faults")).keys(), QStringList({"top.pdf"}));
     // The walk went on, but the group lost two files and a folder: it ends Error, and
     // each loss is said with its reason.
-    EXPECT_EQ(lastRow(), QStringLiteral("GroupRow 0 Error Dirs Found=3 Files Found=3 Files D/L=1"));
+    EXPECT_EQ(lastRow(), QStringLiteral("GroupRow 0 Error Dirs Found=3 Files Found=3 Files D/L=1 Archived=0"));
     const QString folder = m_archive.path() + QStringLiteral("/Files/faults/");
     EXPECT_EQ(logs.count(QStringLiteral("Problem : File = %1A/a1.pdf  Code = 404 (HTTP 404)").arg(folder)), 1);
     EXPECT_EQ(logs.count(QStringLiteral("Problem : File = %1B/b1.zip  Code = %2 (incomplete answer)").arg(folder).arg(ECONNRESET)), 1);
@@ -162,7 +162,7 @@ TEST_F(FilesWorkerTest, SizeCheckFetchesOnlyWhatChanged)
     m_options.downloadDiffSizeDuplicates = true;
     serveTree(QStringLiteral("sizes"));
     run({QStringLiteral("sizes")});
-    EXPECT_EQ(lastRow(), QStringLiteral("GroupRow 0 Completed Dirs Found=4 Files Found=4 Files D/L=4"));
+    EXPECT_EQ(lastRow(), QStringLiteral("GroupRow 0 Completed Dirs Found=4 Files Found=4 Files D/L=4 Archived=0"));
 
     m_transfer.clearCalls();
     m_progress.events.clear();
@@ -171,7 +171,7 @@ TEST_F(FilesWorkerTest, SizeCheckFetchesOnlyWhatChanged)
     EXPECT_EQ(m_transfer.calls().filter(QStringLiteral("GET ")),
               QStringList({"GET " + storeOf(QStringLiteral("sizes")) + "B/b1.zip"}));
     EXPECT_EQ(m_transfer.calls().filter(QStringLiteral("HEAD ")).size(), 4);
-    EXPECT_EQ(lastRow(), QStringLiteral("GroupRow 0 Completed Dirs Found=4 Files Found=4 Files D/L=1"));
+    EXPECT_EQ(lastRow(), QStringLiteral("GroupRow 0 Completed Dirs Found=4 Files Found=4 Files D/L=1 Archived=3"));
     EXPECT_EQ(logs.lines().filter(QStringLiteral("W/O Dups : File = ")).size(), 3);
     EXPECT_EQ(logs.lines().filter(QStringLiteral("Problem : File = ")).size(), 0);
     EXPECT_EQ(stored(QStringLiteral("sizes")).value("B/b1.zip"), QByteArray("b1, longer now"));
@@ -212,7 +212,7 @@ TEST_F(FilesWorkerTest, ProgressTextsAndTheAdvancedDelay)
     // After the first pause the threshold is twice the count.
     EXPECT_FALSE(delays.filter(QStringLiteral("m_AdvDelayHitCount = 2") + counter).isEmpty())
         << delays.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(lastRow(), QStringLiteral("GroupRow 0 Completed Dirs Found=4 Files Found=4 Files D/L=4"));
+    EXPECT_EQ(lastRow(), QStringLiteral("GroupRow 0 Completed Dirs Found=4 Files Found=4 Files D/L=4 Archived=0"));
 }
 
 // Stop pressed two folders deep: that folder and the rest of its parent's subfolders
@@ -226,7 +226,7 @@ TEST_F(FilesWorkerTest, StopTwoFoldersDeepGoesOnOneLevelUp)
     };
     run({QStringLiteral("stop")});
     EXPECT_TRUE(stored(QStringLiteral("stop")).contains(QStringLiteral("B/b1.zip")));
-    EXPECT_EQ(lastRow(), QStringLiteral("GroupRow 0 Completed Dirs Found=4 Files Found=4 Files D/L=4"));
+    EXPECT_EQ(lastRow(), QStringLiteral("GroupRow 0 Completed Dirs Found=4 Files Found=4 Files D/L=4 Archived=0"));
     EXPECT_FALSE(m_worker->stopCurrentRequested());
 }
 

@@ -118,13 +118,16 @@ protected:
         return QMap<QString, QByteArray>(test::filesBelow(m_archive.path() + QStringLiteral("/Photos/") + group));
     }
 
-    // Section -> keys of the group's photo record.
+    // Section -> keys of the group's photo record (without the lines of what the
+    // archive holds, which the skip tests look at).
     QMap<QString, QStringList> record(const QString &group) const
     {
         QMap<QString, QStringList> found;
         const IniFile ini(sectionRecordFile(Section::Photos, QStringLiteral("member"), group).path());
-        for (const QString &section : ini.sections())
-            found.insert(section, ini.keys(section));
+        for (const QString &section : ini.sections()) {
+            if (!section.endsWith(QLatin1String("-Stored")))
+                found.insert(section, ini.keys(section));
+        }
         return found;
     }
 
@@ -164,7 +167,7 @@ TEST_F(PhotosWorkerTest, CurrentPagesLandFileByFileAndHostileAlbumsStayInside)
     };
     EXPECT_EQ(stored("Cur"), expected) << "no page in place of a missing, hidden or unshown picture";
     // Four photos were not stored: the group ends Error, each with a line of its own.
-    EXPECT_EQ(lastRow(0), "GroupRow 0 Error Dirs Found=6 Files Found=10 Files D/L=6");
+    EXPECT_EQ(lastRow(0), "GroupRow 0 Error Dirs Found=6 Files Found=10 Files D/L=6 Archived=0");
     EXPECT_EQ(m_progress.failures.size(), 4) << m_progress.failures.join('\n').toStdString();
     for (const QString &line : m_progress.failures)
         EXPECT_TRUE(line.contains(" could not be stored: ")) << line.toStdString();
@@ -201,7 +204,7 @@ TEST_F(PhotosWorkerTest, SecondPagesNameAfterTheListingAndTakeTheFullSizePicture
         expected.insert(QString::fromStdString(photos.top[i].title) + ".jpg", pictureBytes(photos.top[i]));
     EXPECT_EQ(stored("Brw"), expected);
     // Both albums and the top listing are paged by 16; the regional host throughout.
-    EXPECT_EQ(lastRow(0), "GroupRow 0 Error Dirs Found=3 Files Found=45 Files D/L=44");
+    EXPECT_EQ(lastRow(0), "GroupRow 0 Error Dirs Found=3 Files Found=45 Files D/L=44 Archived=0");
     EXPECT_EQ(m_progress.failures.size(), 1) << m_progress.failures.join('\n').toStdString();
     EXPECT_EQ(pageRequests("http://uk.ph.groups.yahoo.com/group/Brw/photos/browse/1202?b=17"), 1);
     EXPECT_EQ(pageRequests("http://uk.ph.groups.yahoo.com/group/Brw/photos/browse?b=17"), 1);
@@ -223,7 +226,7 @@ TEST_F(PhotosWorkerTest, OldestPagesTakeTheHighResolutionOriginal)
     for (std::size_t i = 1; i < photos.top.size(); ++i)
         expected.insert(QString::fromStdString(photos.top[i].file), pictureBytes(photos.top[i]));
     EXPECT_EQ(stored("Old"), expected);
-    EXPECT_EQ(lastRow(0), "GroupRow 0 Error Dirs Found=5 Files Found=33 Files D/L=32");
+    EXPECT_EQ(lastRow(0), "GroupRow 0 Error Dirs Found=5 Files Found=33 Files D/L=32 Archived=0");
     EXPECT_EQ(m_progress.failures.size(), 1) << m_progress.failures.join('\n').toStdString();
     const QMap<QString, QStringList> keys = record("Old");
     EXPECT_EQ(keys.value("Trips/2005"), QStringList{"sunset.jpg"}) << "from the high-resolution address";
@@ -234,7 +237,7 @@ TEST_F(PhotosWorkerTest, AnAlbumListThatDoesNotLoadEndsTheGroupAndTheRunGoesOn)
 {
     run({QStringLiteral("Cur"), QStringLiteral("Old")},
         R"([{"match": "groups.yahoo.com/group/Cur/photos/album/0/list*", "status": 500}])");
-    EXPECT_EQ(lastRow(0), "GroupRow 0 Error Dirs Found=0 Files Found=0 Files D/L=0");
+    EXPECT_EQ(lastRow(0), "GroupRow 0 Error Dirs Found=0 Files Found=0 Files D/L=0 Archived=0");
     EXPECT_TRUE(m_progress.events.contains("ItemText Finished with all Photos in Cur @0"));
     EXPECT_TRUE(stored("Cur").isEmpty());
     EXPECT_EQ(m_sound.played.value(0), "error.wav");
@@ -249,7 +252,7 @@ TEST_F(PhotosWorkerTest, AnAlbumPageThatFailsAddsNothingAndNothingTwice)
     run({QStringLiteral("Cur")}, R"([{"match": "groups.yahoo.com/group/Cur/photos/album/1201/pic/list*", "status": 500}])");
     EXPECT_FALSE(stored("Cur").contains("Trips/2005/sunset.jpg"));
     EXPECT_TRUE(stored("Cur").contains("abs/abs.jpg"));
-    EXPECT_EQ(lastRow(0), "GroupRow 0 Error Dirs Found=6 Files Found=4 Files D/L=4")
+    EXPECT_EQ(lastRow(0), "GroupRow 0 Error Dirs Found=6 Files Found=4 Files D/L=4 Archived=0")
         << "the album list's photo is not fetched again under the failed album";
     EXPECT_TRUE(m_progress.failures.value(0).startsWith("The album Trips/2005 could not be read: "))
         << m_progress.failures.join('\n').toStdString();
@@ -258,7 +261,7 @@ TEST_F(PhotosWorkerTest, AnAlbumPageThatFailsAddsNothingAndNothingTwice)
 TEST_F(PhotosWorkerTest, AlbumsWithoutPhotosAreNotAvailable)
 {
     run({QStringLiteral("Bare")});
-    EXPECT_EQ(lastRow(0), "GroupRow 0 Not Available Dirs Found=2 Files Found=0 Files D/L=0");
+    EXPECT_EQ(lastRow(0), "GroupRow 0 Not Available Dirs Found=2 Files Found=0 Files D/L=0 Archived=0");
 }
 
 TEST_F(PhotosWorkerTest, StopDuringAPoolSkipsTheGroupAndTheNextOneRuns)

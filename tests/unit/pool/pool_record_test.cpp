@@ -86,7 +86,7 @@ TEST_F(PoolRecordTest, RecordsOfOneFileShareTheirWriter)
 
 TEST_F(PoolRecordTest, RefusedRecordWritesNothing)
 {
-    const PoolRecord none = PoolRecord::forGroup(Section::Messages, QStringLiteral("u"), QStringLiteral("g"));
+    const PoolRecord none = PoolRecord::forGroup(Section::Info, QStringLiteral("u"), QStringLiteral("g"));
     EXPECT_FALSE(none.isValid());
     EXPECT_FALSE(none.storeSize(QStringLiteral("/"), QStringLiteral("a"), 1));
     EXPECT_FALSE(none.flush());
