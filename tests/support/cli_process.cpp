@@ -33,15 +33,20 @@ QProcessEnvironment cliEnvironment(const CliSetup &setup)
 
 } // namespace
 
-CliResult runBrindleCli(const QStringList &arguments, const CliSetup &setup)
+bool startBrindleCli(QProcess &cli, const QStringList &arguments, const CliSetup &setup)
 {
-    QProcess cli;
     cli.setProcessEnvironment(cliEnvironment(setup));
     if (setup.mergeChannels)
         cli.setProcessChannelMode(QProcess::MergedChannels);
     cli.start(binFolder() + QStringLiteral("brindle-cli"), arguments);
+    return cli.waitForStarted(10000);
+}
+
+CliResult runBrindleCli(const QStringList &arguments, const CliSetup &setup)
+{
+    QProcess cli;
     CliResult result;
-    if (!cli.waitForStarted(10000)) {
+    if (!startBrindleCli(cli, arguments, setup)) {
         ADD_FAILURE() << "brindle-cli did not start: " << arguments.join(QLatin1Char(' ')).toStdString();
         return result;
     }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class QProcess;
+
 namespace brindle::test {
 
 // What a run of brindle-cli did.
@@ -25,5 +27,9 @@ struct CliSetup {
 // Runs build/bin/brindle-cli with arguments and waits for it, at most setup.timeoutMs
 // (a run that takes longer is killed and fails the test).
 CliResult runBrindleCli(const QStringList &arguments, const CliSetup &setup = {});
+
+// Starts build/bin/brindle-cli in cli as runBrindleCli does, without waiting for it to
+// end (for a run that is to be killed). False when it did not start.
+bool startBrindleCli(QProcess &cli, const QStringList &arguments, const CliSetup &setup = {});
 
 } // namespace brindle::test

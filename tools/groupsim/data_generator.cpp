@@ -386,7 +386,7 @@ std::optional<GeneratorRecipe> parseGeneratorRecipe(const std::string &text, QSt
         return std::nullopt;
     };
     std::map<std::string, int *> ints = {
-        {"groups", &recipe.groups}, {"messages", &recipe.messages}, {"deleted", &recipe.deletedPercent},
+        {"groups", &recipe.groups}, {"messages", &recipe.messages}, {"added", &recipe.added}, {"deleted", &recipe.deletedPercent},
         {"replies", &recipe.replyPercent}, {"size", &recipe.bodySize}, {"files", &recipe.files},
         {"regional", &recipe.regional}, {"adult", &recipe.adult}, {"membersonly", &recipe.membersOnly},
         {"filedepth", &recipe.fileDepth}, {"sessionpages", &recipe.sessionPages}, {"photos", &recipe.photos},
@@ -467,6 +467,9 @@ SimData generate(const GeneratorRecipe &recipe)
             generatePhotos(group, recipe.photos, recipe.albums, recipe.photoSize, groupSeed);
         if (i == 0 && recipe.bigFile > 0)
             group.files.push_back(SimFile{"/Big/bigfile.bin", recipe.bigFile, mixSeed(groupSeed, "big"), false, {}, {}});
+        // Drawn from a seed of their own, so the rest is the same with or without them.
+        if (recipe.added > 0)
+            generateMessages(group, recipe.added, mixSeed(groupSeed, "added"), recipe, others);
         data.groups.push_back(std::move(group));
     }
     data.users.push_back(std::move(user));

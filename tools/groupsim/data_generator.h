@@ -15,6 +15,8 @@ namespace brindle::groupsim {
 struct GeneratorRecipe {
     int groups = 3;
     int messages = 50;             // existing messages per group
+    int added = 0;                 // newer messages per group, after the files and photos:
+                                   // the same data as without them, plus these
     std::uint64_t seed = 1;
     int deletedPercent = 5;        // share of numbers that are gaps
     int replyPercent = 40;         // share of messages that answer an earlier one
