@@ -443,6 +443,7 @@ TEST_F(MessageWorkerTest, AFullDiskEndsTheGroupAndKeepsTheStoredMessages)
     const QString first = m_root.path() + "/Messages/full/0000001.html";
     const QByteArray stored = read(first);
     m_progress = RecordingProgress();
+    m_options.ignoreDuplicated = false; // every message is written again
     {
         const FileSizeLimit full(64); // no message fits any more
         EXPECT_EQ(runGroups({"full"}), DownloadStatus::Error);
@@ -468,6 +469,54 @@ TEST_F(MessageWorkerTest, TheRecordNeverPassesAMessageThatWasNotFetched)
     EXPECT_EQ(model.readLastMessage(), 1);
 }
 
+// With "Skip previously downloaded files" a second run loads no message the archive
+// holds, in either layout, and none the service showed to be empty; a message that
+// went missing from the archive is found through the list and fetched again.
+TEST_F(MessageWorkerTest, SkippingPassesWhatTheArchiveAndTheRecordHold)
+{
+    QList<CannedMessage> messages = chain(1, 8);
+    messages.removeAt(3); // 4 is a gap the links step over
+    messages[2].links = {2, 5};
+    messages[3].links = {3, 6};
+    addGroup(m_pages, "again", messages);
+    m_options.messageFormat = MessageFormat::OutlookExpress;
+    // Message 6 was deleted: its page shows no source.
+    m_pages.pages[messageAddress("again", 6, true)] = "<html><a href=\"/group/again/message/7\">7</a>gone</html>";
+    ASSERT_EQ(runGroups({"again"}), DownloadStatus::Completed);
+    EXPECT_EQ(files("again").size(), 6);
+
+    // The old layout holds message 2 now; message 5 was deleted by the user.
+    writeTypedSetting("OldFormat", true, SettingType::Boolean);
+    const QString folder = m_root.path() + "/Messages/again/";
+    ASSERT_TRUE(QDir().mkpath(m_root.path() + "/again/Messages"));
+    ASSERT_TRUE(QFile::rename(folder + "0000002.eml", m_root.path() + "/again/Messages/0000002.eml"));
+    ASSERT_TRUE(QFile::remove(folder + "0000005.eml"));
+    deleteSetting("OldFormat");
+    m_pages.requests.clear();
+    m_progress = RecordingProgress();
+    m_log.clear();
+    EXPECT_EQ(runGroups({"again"}), DownloadStatus::Completed);
+
+    const QStringList messagePages = m_pages.requests.filter("/message/");
+    EXPECT_EQ(messagePages, QStringList{messageAddress("again", 5, true)});
+    EXPECT_EQ(m_pages.requests.count(groupUrl("again") + "/messages/5"), 1) << "the list shows that 5 exists";
+    EXPECT_TRUE(QFileInfo::exists(folder + "0000005.eml"));
+    EXPECT_TRUE(m_progress.events.contains("GroupRow 0 Completed First=1 Last=8 Current=8 Saved=1 Archived=5"))
+        << m_progress.events.join("\n").toStdString();
+    EXPECT_TRUE(m_log.contains("Messages of again: 1 saved, 5 already archived")) << m_log.join("\n").toStdString();
+    MessageWalker model(&m_pages, 0, 0, false, &m_options, {}, "member", "again");
+    EXPECT_EQ(model.readLastMessage(), 8);
+
+    // A third run loads no message page at all; without skipping every one is loaded.
+    m_pages.requests.clear();
+    EXPECT_EQ(runGroups({"again"}), DownloadStatus::Completed);
+    EXPECT_EQ(m_pages.requests.filter("/message/"), QStringList());
+    m_options.ignoreDuplicated = false;
+    m_pages.requests.clear();
+    EXPECT_EQ(runGroups({"again"}), DownloadStatus::Completed);
+    EXPECT_EQ(m_pages.requests.filter("/message/").size(), 7);
+}
+
 TEST_F(MessageWorkerTest, SavedCountsEachFileOnce)
 {
     // The page links to itself, so the service is asked for it again before the walk goes on.
@@ -488,6 +537,7 @@ TEST_F(MessageWorkerTest, APageThatDidNotReallyLoadNeverReplacesAStoredMessage)
     const QString second = m_root.path() + "/Messages/kept/0000002.html";
     const QByteArray stored = read(second);
     const QString page = messageAddress("kept", 2, false);
+    m_options.ignoreDuplicated = false; // every message is asked for again
     for (const QString &reason : QStringList{"HTTP 500 for " + page, "left the service: http://www.example.com/x",
                                   "page still loading after 120 s: " + page}) {
         SCOPED_TRACE(reason.toStdString());
