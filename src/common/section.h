@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <cstdint>
 
@@ -13,6 +14,12 @@ enum class Section : std::uint8_t {
     Messages = 3,
     Info = 4,     // Group Info: description, links, polls, calendar, database, members
 };
+
+// The sections a run of every section archives, in the order it runs them.
+inline QList<Section> everySection()
+{
+    return {Section::Messages, Section::Files, Section::Attachments, Section::Photos, Section::Info};
+}
 
 // Folder of a section inside the archive ("Messages", "Files", "Photos", "Attachments", "Info").
 inline QString sectionFolderName(Section section)

@@ -34,6 +34,8 @@
 #include "ui/tool_commands.h"
 #include "ui/window_placement.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -262,6 +264,8 @@ void MainWindow::start()
     setLoggingEnabled(m_parts.options.enableAppLogging);
     showLoggedOut();
     setSection(loadSection());
+    if (readAllSectionsMode())
+        setAllSections();
     updateStartValue();
     m_parts.session.loadStoredCredentials();
     showLoggedOut();
@@ -368,13 +372,35 @@ Section MainWindow::loadSection()
 void MainWindow::saveSection()
 {
     writeDlMode(m_section);
+    writeAllSectionsMode(m_allSections);
 }
 
 void MainWindow::setSection(Section section)
 {
+    m_allSections = false;
     m_parts.options.setSection(section);
     showSection(section);
     saveSection();
+}
+
+void MainWindow::setAllSections()
+{
+    m_allSections = true;
+    showAllSections();
+    saveSection();
+}
+
+void MainWindow::showAllSections()
+{
+    m_sectionButton->setText(QStringLiteral("All"));
+    m_sectionButton->setIcon(style()->standardIcon(QStyle::SP_DriveHDIcon));
+    m_allSectionsMenuItem->setChecked(true);
+    m_allSectionsPopupItem->setChecked(true);
+}
+
+QList<Section> MainWindow::runSections() const
+{
+    return m_allSections ? everySection() : QList<Section>{m_section};
 }
 
 void MainWindow::showSection(Section section)
@@ -387,9 +413,14 @@ void MainWindow::showSection(Section section)
     m_section = section;
 }
 
+// The button goes through the sections in their order, then to every section at once.
 void MainWindow::nextSection()
 {
-    setSection(Section((sectionNumber(m_section) + 1) % int(std::size(kSectionCaptions))));
+    const int next = m_allSections ? 0 : sectionNumber(m_section) + 1;
+    if (next == int(std::size(kSectionCaptions)))
+        setAllSections();
+    else
+        setSection(Section(next));
 }
 
 void MainWindow::noteCurrentGroup(const QModelIndex &viewIndex)
@@ -586,12 +617,17 @@ void MainWindow::startDownload()
     dialog.setDoNotShowViewer(options.ignoreViewer);
     dialog.setDebugDownloads(options.debugDownloads);
     dialog.setFolderText(trim(options.saveDir));
-    dialog.selectSection(m_section);
+    if (m_allSections)
+        dialog.selectAllSections();
+    else
+        dialog.selectSection(m_section);
     connect(&dialog, &StartDownloadDialog::optionsRequested, this, &MainWindow::optionsCommand);
     connect(&dialog, &StartDownloadDialog::helpRequested, this, [this, &dialog] { m_parts.tools.showHelp(&dialog); });
     const bool started = dialog.exec() == QDialog::Accepted;
 
-    if (started)
+    if (started && dialog.allSectionsChosen())
+        setAllSections();
+    else if (started)
         setSection(dialog.chosenSection().value_or(m_section));
     options.saveDir = trim(dialog.folderText());
     options.ignoreDuplicated = dialog.ignorePreviousDownloads();
@@ -607,7 +643,8 @@ void MainWindow::startDownload()
     const bool changeSequence = dialog.changeSequence();
     m_firstMessages.clear();
     m_lastMessages.clear();
-    if (changeSequence && (m_downloadList.size() > 1 || m_section == Section::Messages) && !orderGroups())
+    const bool messages = runSections().contains(Section::Messages);
+    if (changeSequence && (m_downloadList.size() > 1 || messages) && !orderGroups())
         return;
     if (m_console)
         m_console->flash();
@@ -620,7 +657,7 @@ void MainWindow::startDownload()
 bool MainWindow::orderGroups()
 {
     const QString user = m_parts.session.userName();
-    GroupOrderDialog order(m_downloadList, m_section == Section::Messages,
+    GroupOrderDialog order(m_downloadList, runSections().contains(Section::Messages),
                            [user](const QString &group) { return readLastMessage(user, group); }, this);
     if (order.exec() != QDialog::Accepted)
         return false;
@@ -637,14 +674,19 @@ void MainWindow::startSection()
                             this);
     progress.setRunInputs(m_downloadList, m_lastMessages, m_firstMessages, m_debug);
     m_downloadList.clear();
-    progress.prepareRun(m_section);
+    const QList<Section> sections = runSections();
+    progress.prepareRun(sections.first());
+    progress.setFollowingSections(sections.mid(1));
     if (m_groups)
         m_groups->putTreeAway();
     else
         m_parts.tree.clear();
     hide();
     centreOver(progress, *this);
-    if (m_section != Section::Messages && m_section != Section::Info && !m_parts.options.ignoreViewer) {
+    const bool pictures = std::any_of(sections.begin(), sections.end(), [](Section section) {
+        return section != Section::Messages && section != Section::Info;
+    });
+    if (pictures && !m_parts.options.ignoreViewer) {
         m_parts.viewer.keepClearOf(progress.frameGeometry());
         m_parts.viewer.start(true);
     }

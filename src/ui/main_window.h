@@ -83,7 +83,10 @@ public:
     void bringToFront() override;
 
     Section section() const { return m_section; }
+    // True while the next run archives every section, one after the other.
+    bool allSections() const { return m_allSections; }
     void setSection(Section section);
+    void setAllSections();
     // The section stored by the last run (DLMode).
     static Section loadSection();
     void nextSection();
@@ -144,6 +147,9 @@ private:
     void setLoggedInState(bool loggedIn);
     // The section's caption and picture on the section button, and its menu items.
     void showSection(Section section);
+    void showAllSections();
+    // The sections the next run downloads, in order.
+    QList<Section> runSections() const;
     void noteCurrentGroup(const QModelIndex &viewIndex);
     void firstRunHelp();
     void scheduleUpdateCheck();
@@ -164,6 +170,7 @@ private:
     std::unique_ptr<ArchiveWindow> m_archiveWindow;
 
     Section m_section = Section::Files;
+    bool m_allSections = false;
     QString m_lastFindText;
     QPersistentModelIndex m_currentGroup; // of the tree model
     QStringList m_downloadList;
@@ -180,6 +187,8 @@ private:
     QMenu *m_treeMenu = nullptr;
     QList<QAction *> m_sectionMenuItems;   // the "Section" menu, by section number
     QList<QAction *> m_sectionPopupItems;  // the section button's menu, by section number
+    QAction *m_allSectionsMenuItem = nullptr;
+    QAction *m_allSectionsPopupItem = nullptr;
     QList<QAction *> m_loggedInCommands;   // enabled only while logged in
     QList<QAction *> m_loggedOutCommands;  // enabled only while logged out
     QAction *m_addNewGroups = nullptr;

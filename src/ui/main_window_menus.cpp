@@ -104,7 +104,16 @@ void MainWindow::buildSectionMenus()
         popup->addAction(popupGroup->addAction(popupItem));
         m_sectionPopupItems[int(section)] = popupItem;
     }
+    m_allSectionsMenuItem = action(QStringLiteral("All Sections"), "mnuItemSectionAll", [this] { setAllSections(); });
+    m_allSectionsPopupItem = action(QStringLiteral("All Sections"), "", [this] { setAllSections(); });
+    for (QAction *item : {m_allSectionsMenuItem, m_allSectionsPopupItem})
+        item->setCheckable(true);
+    menu->addSeparator();
+    menu->addAction(menuGroup->addAction(m_allSectionsMenuItem));
+    popup->addSeparator();
+    popup->addAction(popupGroup->addAction(m_allSectionsPopupItem));
     m_loggedInCommands.append(m_sectionMenuItems);
+    m_loggedInCommands.append(m_allSectionsMenuItem);
 }
 
 void MainWindow::buildViewMenu()

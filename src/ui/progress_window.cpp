@@ -508,6 +508,19 @@ void ProgressWindow::itemFailed(int groupIndex, const QString &line)
 
 void ProgressWindow::runEnded()
 {
+    if (!m_following.isEmpty() && !(m_worker && m_worker->stopAllRequested())) {
+        // The worker is still inside this call: the next section starts once it is out.
+        const Section next = m_following.takeFirst();
+        log(QStringLiteral("The %1 section has ended; the %2 section starts")
+                .arg(sectionFolderName(m_section), sectionFolderName(next)));
+        QTimer::singleShot(0, this, [this, next] {
+            m_worker.reset();
+            prepareRun(next);
+            startRun();
+        });
+        return;
+    }
+    m_following.clear();
     m_stop->setText(QStringLiteral("Ok"));
     m_stop->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
     m_stopAll->setEnabled(false);

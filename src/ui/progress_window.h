@@ -60,6 +60,9 @@ public:
                       bool debug);
     // Prepares the section's page and rows and creates the worker, not yet running.
     void prepareRun(Section section);
+    // Sections to run after the prepared one, each once the one before has ended (a
+    // stop of all ends the chain): an "All Sections" run.
+    void setFollowingSections(const QList<Section> &sections) { m_following = sections; }
     // Starts the worker.
     void startRun();
     // Shows the window modally until it is closed. Hiding it (To Tray) does not end it.
@@ -138,6 +141,7 @@ private:
     QList<int> m_firstMessages;
     bool m_debug = false;
     Section m_section = Section::Files;
+    QList<Section> m_following;
     std::unique_ptr<SectionWorker> m_worker;
     bool m_runActive = false;
     bool m_inTray = false;

@@ -29,6 +29,7 @@ const QString kTypeTexts[] = {
     QStringLiteral("Yahoo Message Section Text"),
     QStringLiteral("Yahoo Message Attachments"),
     QStringLiteral("Yahoo Group Info"),
+    QStringLiteral("All Sections (Messages, Files, Attachments, Photos, Group Info)"),
 };
 
 } // namespace
@@ -197,6 +198,16 @@ void StartDownloadDialog::done(int result)
     QDialog::done(result);
 }
 
+void StartDownloadDialog::selectAllSections()
+{
+    m_type->setCurrentIndex(int(typeSections().size()));
+}
+
+bool StartDownloadDialog::allSectionsChosen() const
+{
+    return m_type->currentIndex() == int(typeSections().size());
+}
+
 void StartDownloadDialog::selectSection(Section section)
 {
     const int index = int(typeSections().indexOf(section));
@@ -237,7 +248,7 @@ void StartDownloadDialog::saveTypeFolder() const
 
 void StartDownloadDialog::showTypeControls()
 {
-    const bool messages = chosenSection() == Section::Messages;
+    const bool messages = chosenSection() == Section::Messages || allSectionsChosen();
     m_reorder->setText(messages ? QStringLiteral("Set Message Start/End.") : QStringLiteral("Change Download Sequence."));
     m_formatLabel->setVisible(messages);
     m_format->setVisible(messages);
@@ -280,7 +291,7 @@ bool StartDownloadDialog::makeDestination()
 
 void StartDownloadDialog::start()
 {
-    if (!chosenSection()) {
+    if (!chosenSection() && !allSectionsChosen()) {
         showMessageBox(this, QStringLiteral("Please select a proper Download Type."), MessageKind::Error);
         return;
     }

@@ -37,6 +37,9 @@ public:
     void selectSection(Section section);
     // The section of the selected type; none when no type is selected.
     std::optional<Section> chosenSection() const;
+    // The last type: every section, one after the other (chosenSection() gives none).
+    void selectAllSections();
+    bool allSectionsChosen() const;
     GroupChoice groupChoice() const;
     QStringList collectGroups() const;
     // Writes the folder field into the setting of the selected type (not for Attachments).

@@ -162,11 +162,6 @@ std::optional<Section> sectionByName(const QString &name)
     return std::nullopt;
 }
 
-QList<Section> allSections()
-{
-    return {Section::Messages, Section::Files, Section::Attachments, Section::Photos, Section::Info};
-}
-
 QString sectionName(Section section)
 {
     return sectionFolderName(section).toLower();
@@ -215,7 +210,7 @@ CliParse parseCliArguments(const QStringList &arguments, const QString &pacingFr
     CliRun &run = result.run;
     const QString sectionText = parser.value(section).toLower();
     if (sectionText == QLatin1String("all"))
-        run.sections = allSections();
+        run.sections = everySection();
     else if (const std::optional<Section> one = sectionByName(sectionText))
         run.sections = {*one};
     else

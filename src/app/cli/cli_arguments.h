@@ -49,10 +49,6 @@ QString archiveDirProblem(const QString &dir);
 // "messages", "files", "attachments", "photos", "info"; none when unknown.
 std::optional<Section> sectionByName(const QString &name);
 
-// The sections `--section all` archives, in run order: Messages, Files, Attachments,
-// Photos, Group Info.
-QList<Section> allSections();
-
 // The section's name on the command line ("messages", ...).
 QString sectionName(Section section);
 

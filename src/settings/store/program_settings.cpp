@@ -139,6 +139,17 @@ bool writeDlMode(Section section)
     return writeTypedSetting(QStringLiteral("DLMode"), dlModeFromSection(section), SettingType::Integer);
 }
 
+bool readAllSectionsMode()
+{
+    const QVariant stored = readTypedSetting(QStringLiteral("DLAllSections"), SettingType::Boolean);
+    return stored.isValid() && stored.toBool();
+}
+
+bool writeAllSectionsMode(bool on)
+{
+    return writeTypedSetting(QStringLiteral("DLAllSections"), on, SettingType::Boolean);
+}
+
 QString downloadFolderSettingName(Section section)
 {
     switch (section) {

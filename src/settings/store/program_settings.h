@@ -41,6 +41,10 @@ Section sectionFromDlMode(int dlMode);
 int dlModeFromSection(Section section);
 Section readDlMode();
 bool writeDlMode(Section section);
+// Whether the main window's next run archives every section ("DLAllSections"); off
+// when it was never stored.
+bool readAllSectionsMode();
+bool writeAllSectionsMode(bool on);
 
 // FilesDLDir, PhotoDLDir, MessageDLDir: the archive folder last chosen for the
 // section. Attachments keeps none: its name is empty, reads give "" and writes

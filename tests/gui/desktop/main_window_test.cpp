@@ -28,6 +28,7 @@
 #include "unit/settings_store/settings_fixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -217,7 +218,7 @@ TEST_F(MainWindowTest, SectionFollowsDlModeAndTheButtonCycles)
     EXPECT_TRUE(command("mnuItemSectionAttachments")->isChecked());
     EXPECT_EQ(m_options.section(), Section::Attachments);
 
-    const QList<QPair<QString, int>> cycle{{"Files", 0}, {"Photos", 1}, {"Messages", 2}, {"Info", 4}, {"Attach..", 3}};
+    const QList<QPair<QString, int>> cycle{{"Files", 0}, {"Photos", 1}, {"Messages", 2}, {"Info", 4}, {"All", 4}, {"Attach..", 3}};
     for (const auto &[caption, dlMode] : cycle) {
         button->click();
         EXPECT_EQ(button->text(), caption);
@@ -591,6 +592,57 @@ TEST_F(MainWindowTest, StartDownloadRunsTheSectionAndBringsTheTreeBack)
     EXPECT_FALSE(m_tree.group(1).checked) << "the marks come back from the cache";
     EXPECT_EQ(m_viewer.calls, QStringList{"start minimised"});
     EXPECT_EQ(m_shell.opened.last(), QUrl::fromLocalFile(m_options.saveDir));
+}
+
+// "All Sections" in the start dialog runs every section, one after the other, in one
+// progress window; the section button and the Section menu show the choice, which the
+// next start of the program finds again.
+TEST_F(MainWindowTest, AllSectionsRunOneAfterTheOther)
+{
+    logIn({QStringLiteral("alpha"), QStringLiteral("gamma")});
+    m_main->setSection(Section::Files);
+    m_workers.released.store(100);
+    bool oneWindow = true;
+    onNextModal([&](QWidget *dialog) {
+        auto *type = child<QComboBox>(dialog, "cmbDownload");
+        type->setCurrentIndex(type->count() - 1);
+        EXPECT_TRUE(type->currentText().startsWith("All Sections"));
+        EXPECT_TRUE(child<QComboBox>(dialog, "cmbMsgFormat")->isVisibleTo(dialog)) << "the messages are among them";
+        child<QCheckBox>(dialog, "cbReOrder")->setChecked(false);
+        child<QRadioButton>(dialog, "cbDLAllCheckedGroups")->setChecked(true);
+        onNextModal([&](QWidget *modal) {
+            auto *progress = qobject_cast<ProgressWindow *>(modal);
+            if (!progress) {
+                QStringList texts;
+                for (QLabel *label : modal->findChildren<QLabel *>())
+                    texts << label->text();
+                ADD_FAILURE() << texts.join('|').toStdString();
+                modal->close();
+                return;
+            }
+            EXPECT_TRUE(waitUntil([&] { return m_workers.sections.size() == 5 && !progress->runActive(); }, 20000));
+            oneWindow = QApplication::activeModalWidget() == progress;
+            child<QPushButton>(progress, "btCancel")->click();
+        }, dialog);
+        child<QPushButton>(dialog, "btStart")->click();
+    });
+    m_main->show();
+    m_main->startDownload();
+    EXPECT_TRUE(oneWindow);
+    EXPECT_EQ(m_workers.sections, everySection());
+    EXPECT_TRUE(m_main->allSections());
+    EXPECT_EQ(child<QToolButton>(m_main.get(), "tbSection")->text(), "All");
+    EXPECT_TRUE(command("mnuItemSectionAll")->isChecked());
+    EXPECT_TRUE(readAllSectionsMode());
+
+    // The section button goes on from every section to the first one.
+    m_main->nextSection();
+    EXPECT_FALSE(m_main->allSections());
+    EXPECT_EQ(m_main->section(), Section::Attachments);
+    EXPECT_FALSE(readAllSectionsMode());
+    m_main->setSection(Section::Info);
+    m_main->nextSection();
+    EXPECT_TRUE(m_main->allSections());
 }
 
 TEST_F(MainWindowTest, ClosingAsksAndPutsTheProgramAway)
