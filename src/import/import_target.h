@@ -1,0 +1,21 @@
+#pragma once
+
+#include "import/import_report.h"
+#include "platform/files/safe_path.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace brindle {
+
+// Puts bytes at a place in the archive without ever replacing other content: a
+// missing file is written (through AtomicFile, its folders made); a file with the
+// same bytes is left as it is (Unchanged); a file with other bytes is kept and the
+// outcome is a Conflict. A refused path or a failed write is Failed, with the
+// reason in problem.
+ImportOutcome placeFile(const SafePath &target, const QByteArray &bytes, QString *problem);
+
+// Reads a source file whole; false with the reason in problem.
+bool readSourceFile(const QString &path, QByteArray *bytes, QString *problem);
+
+} // namespace brindle
