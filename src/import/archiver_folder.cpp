@@ -132,6 +132,7 @@ void ArchiverFolder::importMessage(const QString &rawPath, int fileNumber, Messa
     }
     QStringList missing;
     const QList<DetachedAttachment> attachments = attachmentsOf(number, raw, report, &missing);
+    const QString infoPath = QDir(m_path).filePath(QStringLiteral("email/%1.json").arg(number));
     if (!attachments.isEmpty()) {
         const std::optional<StitchedMail> stitched = stitchAttachments(mail, attachments);
         if (!stitched) {
@@ -147,9 +148,11 @@ void ArchiverFolder::importMessage(const QString &rawPath, int fileNumber, Messa
         report.note(ImportKind::Messages, outcome, rawPath, problem);
     for (qsizetype i = 0; i < attachments.size() - missing.size(); ++i)
         report.count(ImportKind::MessageAttachments, outcome);
-    for (const QString &expected : missing)
-        report.note(ImportKind::MessageAttachments, ImportOutcome::Damaged, expected,
-                    QStringLiteral("attachment file missing; message %1 holds a placeholder").arg(number));
+    for (const QString &file : missing)
+        report.note(ImportKind::MessageAttachments, ImportOutcome::Damaged, infoPath,
+                    QStringLiteral("attachment %1 is in none of the archiver's attachment folders; message %2 holds a placeholder")
+                        .arg(file)
+                        .arg(number));
     report.highestMessage = std::max(report.highestMessage, number);
 }
 
@@ -186,7 +189,7 @@ QList<DetachedAttachment> ArchiverFolder::attachmentsOf(int number, const QJsonO
             attachment.bytes = bytes;
             used.append(file);
         } else {
-            missing->append(QDir(emailFolder).filePath(attachment.fileId + QLatin1Char('-') + attachment.fileName));
+            missing->append(attachment.fileId + QLatin1Char('-') + attachment.fileName);
         }
         attachments.append(attachment);
     }

@@ -4,6 +4,8 @@
 #include "platform/mime/mime_library.h"
 #include "platform/mime/mime_text.h"
 
+#include <QCryptographicHash>
+
 #include <gmime/gmime.h>
 
 #include <memory>
@@ -68,10 +70,21 @@ void makePlaceholder(GMimePart *part, const DetachedAttachment &attachment)
     g_mime_content_type_set_parameter(type.get(), "charset", "utf-8");
     g_mime_object_set_content_type(object, type.get());
     g_mime_object_set_header(object, "X-Missing-Attachment", attachment.fileName.toUtf8().constData(), "utf-8");
+    // A mail program opens the placeholder as the text it is, not as the file it stands for.
+    g_mime_part_set_filename(part, (attachment.fileName + QStringLiteral(" (missing).txt")).toUtf8().constData());
     const QString text = QStringLiteral("The attachment \"%1\"%2 was not in the imported folder.\n")
                              .arg(attachment.fileName,
                                   attachment.fileId.isEmpty() ? QString() : QStringLiteral(" (file %1)").arg(attachment.fileId));
     setContent(part, text.toUtf8(), GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE);
+}
+
+// A boundary of the mail's own, the same on every import of it.
+QByteArray boundaryFor(GMimeMessage *message)
+{
+    const char *id = g_mime_message_get_message_id(message);
+    const char *subject = g_mime_message_get_subject(message);
+    const QByteArray seed = QByteArray(id ? id : "") + '\n' + QByteArray(subject ? subject : "");
+    return "=_import_" + QCryptographicHash::hash(seed, QCryptographicHash::Sha1).toHex();
 }
 
 // The mail's top part as a multipart/mixed that new parts can be added to.
@@ -82,6 +95,7 @@ GMimeMultipart *mixedTop(GMimeMessage *message)
         && g_mime_content_type_is_type(g_mime_object_get_content_type(top), "multipart", "mixed"))
         return GMIME_MULTIPART(top);
     GObjectHandle<GMimeMultipart> mixed(g_mime_multipart_new_with_subtype("mixed"));
+    g_mime_multipart_set_boundary(mixed.get(), boundaryFor(message).constData());
     if (top)
         g_mime_multipart_add(mixed.get(), top);
     g_mime_message_set_mime_part(message, GMIME_OBJECT(mixed.get()));
@@ -118,7 +132,8 @@ std::optional<StitchedMail> stitchAttachments(const QByteArray &mail, const QLis
     if (!message)
         return std::nullopt;
     std::vector<GMimePart *> parts;
-    namedParts(GMIME_OBJECT(message.get()), parts);
+    if (GMimeObject *top = g_mime_message_get_mime_part(message.get()))
+        namedParts(top, parts);
     StitchedMail result;
     for (const DetachedAttachment &attachment : attachments) {
         GMimePart *part = partFor(parts, attachment);

@@ -27,8 +27,8 @@ struct StitchedMail {
 // part that carries its name (when several do, the one whose Content-ID or
 // X-Attachment-Id holds the file id), base64-encoded; one that matches no part is
 // added at the end (the mail becoming multipart/mixed when it was not); one the
-// source lacks becomes a text/plain placeholder part naming the file, with the
-// header "X-Missing-Attachment". The result has CR LF line ends. nullopt when the
+// source lacks becomes a text/plain placeholder part "NAME (missing).txt" that says
+// so, with the header "X-Missing-Attachment: NAME". The result has CR LF line ends. nullopt when the
 // mail does not parse. Needs a live MimeLibraryUse.
 std::optional<StitchedMail> stitchAttachments(const QByteArray &mail, const QList<DetachedAttachment> &attachments);
 
