@@ -3,6 +3,7 @@
 #include "archive/archive_indexer.h"
 #include "archive/mail_message.h"
 #include "import/archiver_folder.h"
+#include "import/archiver_group_info.h"
 #include "import/mailbox_reader.h"
 #include "import/message_store.h"
 #include "platform/mime/mime_library.h"
@@ -97,6 +98,8 @@ void importFolder(const ImportRequest &request, const QString &group, MessageSto
         folder.importSection(QLatin1String(section.subfolder), archiveFolder(request.root, section.section, group, request.oldFormat),
                              section.kind, report);
     }
+    say(progress, QStringLiteral("Importing the Group Info of %1...").arg(group));
+    ArchiverGroupInfo(request.source, group).importInto(archiveFolder(request.root, Section::Info, group, request.oldFormat), report);
 }
 
 bool importMailboxSource(const ImportRequest &request, ImportSourceKind kind, MessageStore &store, ImportResult &result)

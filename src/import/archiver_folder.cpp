@@ -1,6 +1,7 @@
 #include "import/archiver_folder.h"
 
 #include "archive/mail_message.h"
+#include "import/archiver_json.h"
 #include "import/import_target.h"
 #include "import/message_store.h"
 #include "import/raw_email.h"
@@ -10,8 +11,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -20,33 +19,6 @@
 namespace brindle {
 
 namespace {
-
-// The archiver writes numbers as JSON numbers or as text.
-QString jsonText(const QJsonValue &value)
-{
-    if (value.isDouble())
-        return QString::number(qint64(value.toDouble()));
-    return value.toString().trimmed();
-}
-
-bool readJson(const QString &path, QJsonObject *object, QString *problem)
-{
-    QByteArray bytes;
-    if (!readSourceFile(path, &bytes, problem))
-        return false;
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError) {
-        *problem = QStringLiteral("damaged JSON at byte %1: %2").arg(error.offset).arg(error.errorString());
-        return false;
-    }
-    if (!document.isObject()) {
-        *problem = QStringLiteral("damaged JSON: not an object");
-        return false;
-    }
-    *object = document.object();
-    return true;
-}
 
 // The archiver's own listings, which the archive does not keep.
 bool isListing(const QString &fileName)
@@ -86,7 +58,7 @@ QString ArchiverFolder::groupName() const
 {
     QJsonObject about;
     QString problem;
-    if (!readJson(QDir(m_path).filePath(QStringLiteral("about/about.json")), &about, &problem))
+    if (!readJsonObject(QDir(m_path).filePath(QStringLiteral("about/about.json")), &about, &problem))
         return QString();
     return about.value(QStringLiteral("name")).toString().trimmed();
 }
@@ -111,7 +83,7 @@ void ArchiverFolder::importMessage(const QString &rawPath, int fileNumber, Messa
 {
     QJsonObject raw;
     QString problem;
-    if (!readJson(rawPath, &raw, &problem)) {
+    if (!readJsonObject(rawPath, &raw, &problem)) {
         report.note(ImportKind::Messages, ImportOutcome::Damaged, rawPath, problem);
         return;
     }
@@ -171,7 +143,7 @@ QList<DetachedAttachment> ArchiverFolder::attachmentsOf(int number, const QJsonO
     const QString infoPath = root.filePath(QStringLiteral("email/%1.json").arg(number));
     QJsonObject info;
     QString problem;
-    if (QFileInfo::exists(infoPath) && !readJson(infoPath, &info, &problem))
+    if (QFileInfo::exists(infoPath) && !readJsonObject(infoPath, &info, &problem))
         report.note(ImportKind::MessageAttachments, ImportOutcome::Damaged, infoPath, problem);
     for (const QJsonValue &entry : info.value(QStringLiteral("attachmentsInfo")).toArray()) {
         const QJsonObject item = entry.toObject();

@@ -10,6 +10,12 @@ QString importKindName(ImportKind kind)
     case ImportKind::Files: return QStringLiteral("files");
     case ImportKind::Photos: return QStringLiteral("photos");
     case ImportKind::Attachments: return QStringLiteral("attachments");
+    case ImportKind::About: return QStringLiteral("about");
+    case ImportKind::Links: return QStringLiteral("links");
+    case ImportKind::Polls: return QStringLiteral("polls");
+    case ImportKind::Calendar: return QStringLiteral("calendar");
+    case ImportKind::Databases: return QStringLiteral("database tables");
+    case ImportKind::Members: return QStringLiteral("members");
     }
     return {};
 }

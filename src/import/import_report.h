@@ -15,6 +15,15 @@ enum class ImportKind : std::uint8_t {
     Files,
     Photos,
     Attachments,        // the Attachments section's files
+    // Group Info: counted by the files written (about.json, links.json and
+    // links.html, polls.json, calendar.ics, each table's CSV, members.csv) and the
+    // source files that could not be read.
+    About,
+    Links,
+    Polls,
+    Calendar,
+    Databases,
+    Members,
 };
 
 // What became of one item of the source.

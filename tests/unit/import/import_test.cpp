@@ -3,9 +3,11 @@
 // attachments' bytes, that nothing is replaced and a second import changes nothing.
 #include "import/archive_import.h"
 #include "import/raw_email.h"
+#include "settings/store/group_profile.h"
 #include "support/folder_contents.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -57,9 +59,11 @@ void expectCounts(const ImportCounts &got, const ImportCounts &want, const char 
     EXPECT_EQ(got.failed, want.failed);
 }
 
+// Debian's own Python, where its packages (python3-icalendar) are.
 QString pythonVerdict(const QStringList &arguments)
 {
-    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    const QString python = QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                                             : QStandardPaths::findExecutable(QStringLiteral("python3"));
     if (python.isEmpty())
         return QStringLiteral("python3 is missing");
     QProcess reader;
@@ -84,6 +88,12 @@ TEST_F(ImportTest, ArchiverFolderBecomesMailAndSectionFiles)
     expectCounts(counts(result, ImportKind::Files), {2, 0, 0, 0, 1}, "files");
     expectCounts(counts(result, ImportKind::Photos), {2, 0, 0, 0, 0}, "photos");
     expectCounts(counts(result, ImportKind::Attachments), {1, 0, 0, 0, 0}, "attachments");
+    expectCounts(counts(result, ImportKind::About), {1, 0, 0, 0, 0}, "about");
+    expectCounts(counts(result, ImportKind::Links), {2, 0, 0, 0, 0}, "links");
+    expectCounts(counts(result, ImportKind::Polls), {1, 0, 0, 1, 0}, "polls");
+    expectCounts(counts(result, ImportKind::Calendar), {1, 0, 0, 0, 0}, "calendar");
+    expectCounts(counts(result, ImportKind::Databases), {1, 0, 0, 0, 0}, "database tables");
+    expectCounts(counts(result, ImportKind::Members), {1, 0, 0, 0, 0}, "members");
     const QString notes = result.report.notes().join(QLatin1Char('\n'));
     for (const char *named : {"email/4_raw.json: damaged JSON", "email/5_raw.json: rawEmail is no mail",
                               "email/3.json: attachment 4444-program.doc is in none", "%2e%2e"})
@@ -93,13 +103,17 @@ TEST_F(ImportTest, ArchiverFolderBecomesMailAndSectionFiles)
                              archived(QStringLiteral("Messages/BrassHands")), source})
                   .toStdString(),
               "ok");
+    EXPECT_EQ(pythonVerdict({QStringLiteral(BRINDLE_SOURCE_DIR "/tests/unit/import/read_imported_info.py"),
+                             archived(QStringLiteral("Info/BrassHands"))})
+                  .toStdString(),
+              "ok");
     const auto files = archiveFiles();
     for (const char *path : {"Files/BrassHands/Sheet Music/march.txt", "Files/BrassHands/what_is_this__.txt",
                              "Photos/BrassHands/Concerts/101-stage.jpg", "Photos/BrassHands/Con_certs 2005/102-bow_.jpg",
                              "Attachments/BrassHands/77/3333-notes.txt"})
         EXPECT_TRUE(files.count(QString::fromLatin1(path))) << path;
     for (const auto &[path, bytes] : files) {
-        EXPECT_FALSE(path.endsWith(QLatin1String(".json"))) << path.toStdString();
+        EXPECT_TRUE(!path.endsWith(QLatin1String(".json")) || path.startsWith(QLatin1String("Info/"))) << path.toStdString();
         EXPECT_FALSE(path.contains(QLatin1String("escape"))) << path.toStdString();
     }
     EXPECT_EQ(test::filesBelow(source), sourceBefore);
@@ -108,6 +122,7 @@ TEST_F(ImportTest, ArchiverFolderBecomesMailAndSectionFiles)
     const ImportResult again = run(source);
     expectCounts(counts(again, ImportKind::Messages), {0, 4, 0, 2, 0}, "messages again");
     expectCounts(counts(again, ImportKind::Photos), {0, 2, 0, 0, 0}, "photos again");
+    expectCounts(counts(again, ImportKind::Calendar), {0, 1, 0, 0, 0}, "calendar again");
     EXPECT_EQ(archiveFiles(), files);
     const QString edited = archived(QStringLiteral("Messages/BrassHands/0000002.eml"));
     ASSERT_TRUE(QFile::remove(edited));
@@ -145,6 +160,22 @@ TEST_F(ImportTest, MboxAndMaildirKeepTheirBytesAndGetNumbers)
     const auto withMaildir = archiveFiles();
     EXPECT_TRUE(withMaildir.at(folder + QStringLiteral("0000020.eml")).contains("caf\xc3\xa9 talk"));
     EXPECT_TRUE(withMaildir.at(folder + QStringLiteral("0000021.eml")).contains("Subject: Cornet mutes"));
+}
+
+TEST_F(ImportTest, UsersGroupListLearnsTheHighestNumberOnly)
+{
+    const QString user = QStringLiteral("fjones");
+    ASSERT_TRUE(writeGroupProfile(user, QStringLiteral("BrassMail"), newGroupProfile()));
+    ImportRequest request;
+    request.source = kFixtures + QStringLiteral("/brass.mbox");
+    request.root = m_archive.path();
+    request.group = QStringLiteral("BrassMail");
+    request.user = user;
+    ASSERT_TRUE(importArchive(request).ok);
+    EXPECT_EQ(readLastMessage(user, QStringLiteral("BrassMail")), 12);
+    ASSERT_TRUE(storeLastMessage(user, QStringLiteral("BrassMail"), 500)); // downloaded further since
+    ASSERT_TRUE(importArchive(request).ok);
+    EXPECT_EQ(readLastMessage(user, QStringLiteral("BrassMail")), 500);
 }
 
 TEST_F(ImportTest, SourceThatIsNoArchiveOrMailboxImportsNothing)
