@@ -82,7 +82,6 @@ void importFolder(const ImportRequest &request, const QString &group, MessageSto
                   const std::function<void(const QString &)> &progress)
 {
     const ArchiverFolder folder(request.source);
-    say(progress, QStringLiteral("Importing the messages of %1...").arg(group));
     folder.importMessages(store, report);
     const struct {
         const char *subfolder;
@@ -154,6 +153,7 @@ ImportResult importArchive(const ImportRequest &request, const std::function<voi
     }
     result.report.group = group;
     MessageStore store(messages);
+    say(progress, QStringLiteral("Importing the messages of %1...").arg(group));
     if (*kind == ImportSourceKind::ArchiverFolder)
         importFolder(request, group, store, result.report, progress);
     else if (!importMailboxSource(request, *kind, store, result))
