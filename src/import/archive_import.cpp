@@ -48,10 +48,7 @@ void importMailbox(const QList<MailboxMessage> &messages, MessageStore &store, I
         }
         QString problem;
         const ImportOutcome outcome = store.store(*number, message.bytes, &problem);
-        if (outcome == ImportOutcome::Imported || outcome == ImportOutcome::Unchanged)
-            report.count(ImportKind::Messages, outcome);
-        else
-            report.note(ImportKind::Messages, outcome, message.source, problem);
+        report.record(ImportKind::Messages, outcome, message.source, problem);
         highest = std::max(highest, *number);
     }
     std::stable_sort(unnumbered.begin(), unnumbered.end(), [](const Undated &a, const Undated &b) { return a.date < b.date; });
@@ -62,10 +59,7 @@ void importMailbox(const QList<MailboxMessage> &messages, MessageStore &store, I
         }
         QString problem;
         const ImportOutcome outcome = store.store(++highest, item.message->bytes, &problem);
-        if (outcome == ImportOutcome::Imported)
-            report.count(ImportKind::Messages, outcome);
-        else
-            report.note(ImportKind::Messages, outcome, item.message->source, problem);
+        report.record(ImportKind::Messages, outcome, item.message->source, problem);
     }
     report.highestMessage = std::max(report.highestMessage, highest);
 }

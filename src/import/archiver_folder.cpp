@@ -114,10 +114,7 @@ void ArchiverFolder::importMessage(const QString &rawPath, int fileNumber, Messa
         mail = stitched->mail;
     }
     const ImportOutcome outcome = store.store(number, mail, &problem);
-    if (outcome == ImportOutcome::Imported || outcome == ImportOutcome::Unchanged)
-        report.count(ImportKind::Messages, outcome);
-    else
-        report.note(ImportKind::Messages, outcome, rawPath, problem);
+    report.record(ImportKind::Messages, outcome, rawPath, problem);
     for (qsizetype i = 0; i < attachments.size() - missing.size(); ++i)
         report.count(ImportKind::MessageAttachments, outcome);
     for (const QString &file : missing)
@@ -216,10 +213,7 @@ void ArchiverFolder::importSection(const QString &subfolder, const SafePath &tar
             continue;
         }
         const ImportOutcome outcome = placeFile(target.child(names, NameCleaning::Portable), bytes, &problem);
-        if (outcome == ImportOutcome::Imported || outcome == ImportOutcome::Unchanged)
-            report.count(kind, outcome);
-        else
-            report.note(kind, outcome, path, problem);
+        report.record(kind, outcome, path, problem);
     }
 }
 

@@ -24,10 +24,7 @@ void place(const SafePath &target, const QByteArray &bytes, ImportKind kind, con
 {
     QString problem;
     const ImportOutcome outcome = placeFile(target, bytes, &problem);
-    if (outcome == ImportOutcome::Imported || outcome == ImportOutcome::Unchanged)
-        report.count(kind, outcome);
-    else
-        report.note(kind, outcome, source, problem);
+    report.record(kind, outcome, source, problem);
 }
 
 QString firstText(const QJsonObject &object, std::initializer_list<const char *> keys)

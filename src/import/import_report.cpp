@@ -38,6 +38,14 @@ void ImportReport::note(ImportKind kind, ImportOutcome outcome, const QString &s
     m_notes.append(sourcePath + QStringLiteral(": ") + reason);
 }
 
+void ImportReport::record(ImportKind kind, ImportOutcome outcome, const QString &sourcePath, const QString &problem)
+{
+    if (outcome == ImportOutcome::Imported || outcome == ImportOutcome::Unchanged)
+        count(kind, outcome);
+    else
+        note(kind, outcome, sourcePath, problem);
+}
+
 bool ImportReport::clean() const
 {
     for (const ImportCounts &counts : m_counts) {

@@ -50,6 +50,9 @@ public:
     void count(ImportKind kind, ImportOutcome outcome);
     // Counts and notes an item that did not go in cleanly.
     void note(ImportKind kind, ImportOutcome outcome, const QString &sourcePath, const QString &reason);
+    // Counts the outcome of writing an item; one that did not go in cleanly (a
+    // conflict, a failed write) is noted with the source path and the problem.
+    void record(ImportKind kind, ImportOutcome outcome, const QString &sourcePath, const QString &problem);
     // A problem that is no item of its own (a folder that cannot be listed, the index).
     void problem(const QString &text) { m_notes.append(text); }
 
