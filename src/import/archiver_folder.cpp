@@ -87,18 +87,26 @@ void ArchiverFolder::importMessage(const QString &rawPath, int fileNumber, Messa
         report.note(ImportKind::Messages, ImportOutcome::Damaged, rawPath, problem);
         return;
     }
-    const int number = jsonText(raw.value(QStringLiteral("msgId"))).toInt();
+    const QString msgId = jsonText(raw.value(QStringLiteral("msgId")));
+    const int number = msgId.isEmpty() ? fileNumber : msgId.toInt();
     const QJsonValue rawEmail = raw.value(QStringLiteral("rawEmail"));
-    if (number <= 0 || number != fileNumber || !rawEmail.isString()) {
-        report.note(ImportKind::Messages, ImportOutcome::Damaged, rawPath,
-                    rawEmail.isString() ? QStringLiteral("msgId does not match the file name") : QStringLiteral("no rawEmail"));
+    QString why;
+    if (!rawEmail.isString())
+        why = QStringLiteral("no rawEmail");
+    else if (number != fileNumber)
+        why = QStringLiteral("msgId does not match the file name");
+    else if (number <= 0)
+        why = QStringLiteral("no message number");
+    if (!why.isEmpty()) {
+        report.note(ImportKind::Messages, ImportOutcome::Damaged, rawPath, why);
         return;
     }
     QString poster = jsonText(raw.value(QStringLiteral("profile")));
     if (poster.isEmpty())
         poster = jsonText(raw.value(QStringLiteral("userId")));
-    QByteArray mail = withValidAddresses(mailFromRawEmail(rawEmail.toString()), poster);
-    if (const QString why = mailProblem(mail); !why.isEmpty()) {
+    QByteArray mail = withDate(withValidAddresses(mailFromRawEmail(rawEmail.toString()), poster),
+                               jsonSeconds(raw.value(QStringLiteral("postDate"))));
+    if (why = mailProblem(mail); !why.isEmpty()) {
         report.note(ImportKind::Messages, ImportOutcome::Damaged, rawPath, QStringLiteral("rawEmail is no mail: ") + why);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "platform/html/html_entities.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QRegularExpression>
 
@@ -81,6 +82,19 @@ QByteArray mailFromRawEmail(const QString &rawEmail)
     text.remove(QLatin1Char('\r'));
     text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     return text.toUtf8();
+}
+
+QByteArray withDate(const QByteArray &mail, std::optional<qint64> postDate)
+{
+    qsizetype end = mail.indexOf("\r\n\r\n");
+    end = end < 0 ? mail.size() : end + 2;
+    const QList<HeaderField> fields = headerFields(mail.left(end));
+    const bool dated = std::any_of(fields.begin(), fields.end(),
+                                   [](const HeaderField &field) { return field.name.toLower() == "date"; });
+    if (dated || !postDate)
+        return mail;
+    const QByteArray date = QDateTime::fromSecsSinceEpoch(*postDate, Qt::UTC).toString(Qt::RFC2822Date).toLatin1();
+    return mail.left(end) + "Date: " + date + "\r\n" + mail.mid(end);
 }
 
 QByteArray withValidAddresses(const QByteArray &mail, const QString &posterId)

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 namespace brindle {
 
 // The mail text another archiver saved as "rawEmail" turned back into a mail's bytes:
@@ -18,5 +20,9 @@ QByteArray mailFromRawEmail(const QString &rawEmail);
 // "redacted.yahoo.invalid" does. Each changed field is followed by
 // "X-Original-<field>:" with its text as it was. posterId empty: "unknown".
 QByteArray withValidAddresses(const QByteArray &mail, const QString &posterId);
+
+// The mail with a Date field made from seconds since 1970 when its header has none
+// (the archive's lists and threads go by the date); as it is otherwise.
+QByteArray withDate(const QByteArray &mail, std::optional<qint64> postDate);
 
 } // namespace brindle

@@ -61,6 +61,7 @@ if "program.doc" not in placeholder[0].get_content():
 m6 = read(6)
 expect("6 From", m6["From"].addresses[0].addr_spec, "bob@bobby.yahoo.invalid")
 expect("6 setlist.txt", attachment(m6, "setlist.txt").get_payload(decode=True), fixture_bytes("email/6_attachments/5555-setlist.txt"))
+expect("6 Date from postDate", m6["Date"].datetime.isoformat(), "2004-04-06T20:00:00+00:00")
 if "Set list attached." not in m6.get_body(("plain",)).get_content():
     fail("6 body lost")
 
