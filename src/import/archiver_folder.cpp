@@ -214,13 +214,8 @@ void ArchiverFolder::importSection(const QString &subfolder, const SafePath &tar
         if (isListing(files.fileName()))
             continue;
         const QStringList names = QDir(source).relativeFilePath(path).split(QLatin1Char('/'));
-        QByteArray bytes;
         QString problem;
-        if (!readSourceFile(path, &bytes, &problem)) {
-            report.note(kind, ImportOutcome::Damaged, path, problem);
-            continue;
-        }
-        const ImportOutcome outcome = placeFile(target.child(names, NameCleaning::Portable), bytes, &problem);
+        const ImportOutcome outcome = placeCopy(target.child(names, NameCleaning::Portable), path, &problem);
         report.record(kind, outcome, path, problem);
     }
 }

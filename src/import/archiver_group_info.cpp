@@ -285,14 +285,10 @@ void ArchiverGroupInfo::importDatabases(const SafePath &infoFolder, ImportReport
 {
     const QDir tables(folder("databases"));
     for (const QString &name : tables.entryList({QStringLiteral("*.csv")}, QDir::Files, QDir::Name)) {
-        QByteArray bytes;
         QString problem;
-        if (!readSourceFile(tables.filePath(name), &bytes, &problem)) {
-            report.note(ImportKind::Databases, ImportOutcome::Damaged, tables.filePath(name), problem);
-            continue;
-        }
-        place(infoFolder.child({QStringLiteral("database"), name}, NameCleaning::Portable), bytes, ImportKind::Databases,
-              tables.filePath(name), report);
+        const ImportOutcome outcome =
+            placeCopy(infoFolder.child({QStringLiteral("database"), name}, NameCleaning::Portable), tables.filePath(name), &problem);
+        report.record(ImportKind::Databases, outcome, tables.filePath(name), problem);
     }
 }
 

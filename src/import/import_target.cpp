@@ -5,7 +5,45 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
+
 namespace brindle {
+
+namespace {
+
+constexpr qint64 kPiece = 1 << 20;
+
+bool sameBytes(QFile &a, QFile &b)
+{
+    if (a.size() != b.size())
+        return false;
+    while (!a.atEnd()) {
+        if (a.read(kPiece) != b.read(kPiece))
+            return false;
+    }
+    return true;
+}
+
+ImportOutcome existingOutcome(const QString &path, const std::function<bool(QFile &)> &same, QString *problem)
+{
+    QFile stored(path);
+    if (!QFileInfo(path).isFile() || !stored.open(QIODevice::ReadOnly)) {
+        *problem = QStringLiteral("%1 is in the way").arg(path);
+        return ImportOutcome::Conflict;
+    }
+    if (same(stored))
+        return ImportOutcome::Unchanged;
+    *problem = QStringLiteral("%1 holds other content and was kept").arg(path);
+    return ImportOutcome::Conflict;
+}
+
+bool exists(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+} // namespace
 
 bool readSourceFile(const QString &path, QByteArray *bytes, QString *problem)
 {
@@ -28,22 +66,44 @@ ImportOutcome placeFile(const SafePath &target, const QByteArray &bytes, QString
         *problem = target.error();
         return ImportOutcome::Failed;
     }
-    const QFileInfo existing(target.path());
-    if (existing.exists() || existing.isSymLink()) {
-        QByteArray stored;
-        if (!existing.isFile() || !readSourceFile(target.path(), &stored, problem)) {
-            *problem = QStringLiteral("%1 is in the way").arg(target.path());
-            return ImportOutcome::Conflict;
-        }
-        if (stored == bytes)
-            return ImportOutcome::Unchanged;
-        *problem = QStringLiteral("%1 holds other content and was kept").arg(target.path());
-        return ImportOutcome::Conflict;
-    }
+    if (exists(target.path()))
+        return existingOutcome(target.path(), [&bytes](QFile &stored) { return stored.readAll() == bytes; }, problem);
     if (!target.makeFolders(false, problem))
         return ImportOutcome::Failed;
     if (!AtomicFile::writeAll(target.path(), bytes, FileAccess::Shared, problem))
         return ImportOutcome::Failed;
+    return ImportOutcome::Imported;
+}
+
+ImportOutcome placeCopy(const SafePath &target, const QString &sourcePath, QString *problem)
+{
+    QFile source(sourcePath);
+    if (!source.open(QIODevice::ReadOnly)) {
+        *problem = QStringLiteral("cannot read: ") + source.errorString();
+        return ImportOutcome::Damaged;
+    }
+    if (!target.isValid()) {
+        *problem = target.error();
+        return ImportOutcome::Failed;
+    }
+    if (exists(target.path()))
+        return existingOutcome(target.path(), [&source](QFile &stored) { return sameBytes(source, stored); }, problem);
+    if (!target.makeFolders(false, problem))
+        return ImportOutcome::Failed;
+    AtomicFile file(target.path()); // discards its hidden file unless committed
+    bool written = file.open();
+    while (written && !source.atEnd()) {
+        const QByteArray piece = source.read(kPiece);
+        if (source.error() != QFileDevice::NoError) {
+            *problem = QStringLiteral("cannot read: ") + source.errorString();
+            return ImportOutcome::Damaged;
+        }
+        written = file.write(piece);
+    }
+    if (!written || !file.commit()) {
+        *problem = file.errorString();
+        return ImportOutcome::Failed;
+    }
     return ImportOutcome::Imported;
 }
 

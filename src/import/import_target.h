@@ -15,6 +15,10 @@ namespace brindle {
 // reason in problem.
 ImportOutcome placeFile(const SafePath &target, const QByteArray &bytes, QString *problem);
 
+// The same for a source file, read and compared in pieces so that a large file
+// never lies in memory whole. A source that cannot be read is Damaged.
+ImportOutcome placeCopy(const SafePath &target, const QString &sourcePath, QString *problem);
+
 // Reads a source file whole; false with the reason in problem.
 bool readSourceFile(const QString &path, QByteArray *bytes, QString *problem);
 
