@@ -17,6 +17,17 @@ namespace {
 
 using FormatOptions = std::unique_ptr<GMimeFormatOptions, decltype(&g_mime_format_options_free)>;
 
+// A name from the source as the header fields may hold it: GMime writes a name as it
+// is, so a line break in it would start a header field of its own.
+QString headerSafe(QString name)
+{
+    for (QChar &c : name) {
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char(' ');
+    }
+    return name;
+}
+
 // Leaf parts that carry a file name, in the order of the mail.
 void namedParts(GMimeObject *object, std::vector<GMimePart *> &parts)
 {
@@ -69,11 +80,12 @@ void makePlaceholder(GMimePart *part, const DetachedAttachment &attachment)
     GObjectHandle<GMimeContentType> type(g_mime_content_type_new("text", "plain"));
     g_mime_content_type_set_parameter(type.get(), "charset", "utf-8");
     g_mime_object_set_content_type(object, type.get());
-    g_mime_object_set_header(object, "X-Missing-Attachment", attachment.fileName.toUtf8().constData(), "utf-8");
+    const QString name = headerSafe(attachment.fileName);
+    g_mime_object_set_header(object, "X-Missing-Attachment", name.toUtf8().constData(), "utf-8");
     // A mail program opens the placeholder as the text it is, not as the file it stands for.
-    g_mime_part_set_filename(part, (attachment.fileName + QStringLiteral(" (missing).txt")).toUtf8().constData());
+    g_mime_part_set_filename(part, (name + QStringLiteral(" (missing).txt")).toUtf8().constData());
     const QString text = QStringLiteral("The attachment \"%1\"%2 was not in the imported folder.\n")
-                             .arg(attachment.fileName,
+                             .arg(name,
                                   attachment.fileId.isEmpty() ? QString() : QStringLiteral(" (file %1)").arg(attachment.fileId));
     setContent(part, text.toUtf8(), GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE);
 }
@@ -107,7 +119,7 @@ GMimeMultipart *mixedTop(GMimeMessage *message)
 GMimePart *appendedPart(GMimeMessage *message, const DetachedAttachment &attachment)
 {
     GObjectHandle<GMimePart> part(g_mime_part_new_with_type("application", "octet-stream"));
-    g_mime_part_set_filename(part.get(), attachment.fileName.toUtf8().constData());
+    g_mime_part_set_filename(part.get(), headerSafe(attachment.fileName).toUtf8().constData());
     g_mime_multipart_add(mixedTop(message), GMIME_OBJECT(part.get()));
     return part.get(); // the multipart holds it now
 }

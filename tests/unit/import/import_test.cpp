@@ -2,6 +2,8 @@
 // what is counted, that the mail is read back by Python's email parser with the
 // attachments' bytes, that nothing is replaced and a second import changes nothing.
 #include "import/archive_import.h"
+#include "import/attachment_stitching.h"
+#include "platform/mime/mime_library.h"
 #include "import/raw_email.h"
 #include "settings/store/group_profile.h"
 #include "support/folder_contents.h"
@@ -210,6 +212,22 @@ TEST(RawEmail, AddressesOfPosterAndOthersBecomeValid)
     EXPECT_TRUE(withValidAddresses("From: a@...\r\n\r\n", QString()).startsWith("From: a@unknown.yahoo.invalid\r\n"));
     EXPECT_EQ(mailFromRawEmail(QStringLiteral("A: &lt;b&gt; &amp;amp;\r\r\nx\ufffd\n")), QByteArray("A: <b> &amp;\r\nx\r\n"));
     EXPECT_EQ(mailFromRawEmail(QStringLiteral("A: caf\u00e9\ufffd\n")), QStringLiteral("A: caf\u00e9\ufffd\r\n").toUtf8());
+}
+
+TEST(AttachmentStitching, HostileNamesStayInsideTheirParts)
+{
+    MimeLibraryUse mime;
+    const QByteArray mail = "From: a@example.org\r\nSubject: s\r\nMessage-ID: <s@example.org>\r\n\r\ntext\r\n";
+    const QString hostile = QStringLiteral("x.txt\r\nX-Injected: 1\r\n\r\nbody");
+    const std::optional<StitchedMail> stitched =
+        stitchAttachments(mail, {{hostile, QStringLiteral("1"), QByteArray("bytes")}, {hostile, QStringLiteral("2"), std::nullopt}});
+    ASSERT_TRUE(stitched);
+    EXPECT_EQ(stitched->appended, 1);
+    EXPECT_EQ(stitched->missing, 1);
+    EXPECT_FALSE(stitched->mail.contains("\nX-Injected")) << stitched->mail.toStdString();
+    // The same mail stitched again is the same bytes (the new boundary comes from the mail).
+    EXPECT_EQ(stitchAttachments(mail, {{hostile, QStringLiteral("1"), QByteArray("bytes")}})->mail,
+              stitchAttachments(mail, {{hostile, QStringLiteral("1"), QByteArray("bytes")}})->mail);
 }
 
 } // namespace
