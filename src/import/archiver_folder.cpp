@@ -28,6 +28,23 @@ bool isListing(const QString &fileName)
     return listing.match(fileName).hasMatch();
 }
 
+// An id the archiver puts into file and folder names: digits only, else none (an id
+// like "../x" must not lead anywhere).
+QString idOf(const QJsonValue &value)
+{
+    static const QRegularExpression digits(QStringLiteral(R"(^\d+$)"));
+    const QString text = jsonText(value);
+    return digits.match(text).hasMatch() ? text : QString();
+}
+
+// A file of the source to take in: a plain file, not a symbolic link, which could
+// lead anywhere on the disk.
+bool isPlainFile(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isFile() && !info.isSymLink();
+}
+
 // "FILEID-NAME" as the archiver names a detached file.
 DetachedAttachment detachedName(const QString &fileName)
 {
@@ -139,7 +156,7 @@ QList<DetachedAttachment> ArchiverFolder::attachmentsOf(int number, const QJsonO
     const QDir root(m_path);
     const QString emailFolder = root.filePath(QStringLiteral("email/%1_attachments").arg(number));
     QStringList folders{emailFolder, root.filePath(QStringLiteral("topics/%1_attachments").arg(number))};
-    const QString topic = jsonText(raw.value(QStringLiteral("topicId")));
+    const QString topic = idOf(raw.value(QStringLiteral("topicId")));
     if (!topic.isEmpty())
         folders.append(root.filePath(QStringLiteral("topics/%1_attachments").arg(topic)));
 
@@ -153,11 +170,11 @@ QList<DetachedAttachment> ArchiverFolder::attachmentsOf(int number, const QJsonO
     for (const QJsonValue &entry : info.value(QStringLiteral("attachmentsInfo")).toArray()) {
         const QJsonObject item = entry.toObject();
         DetachedAttachment attachment{item.value(QStringLiteral("filename")).toString(),
-                                      jsonText(item.value(QStringLiteral("fileId"))), std::nullopt};
+                                      idOf(item.value(QStringLiteral("fileId"))), std::nullopt};
         if (attachment.fileName.isEmpty())
             continue;
         QStringList places = folders;
-        const QString attachmentId = jsonText(item.value(QStringLiteral("attachmentId")));
+        const QString attachmentId = idOf(item.value(QStringLiteral("attachmentId")));
         if (!attachmentId.isEmpty())
             places.append(root.filePath(QStringLiteral("attachments/%1").arg(attachmentId)));
         const QString file = detachedFile(places, attachment.fileId, attachment.fileName);
@@ -172,7 +189,7 @@ QList<DetachedAttachment> ArchiverFolder::attachmentsOf(int number, const QJsonO
     }
     // Files beside the message that no listing names (a message without "N.json").
     const QDir beside(emailFolder);
-    for (const QString &name : beside.entryList(QDir::Files, QDir::Name)) {
+    for (const QString &name : beside.entryList(QDir::Files | QDir::NoSymLinks, QDir::Name)) {
         QByteArray bytes;
         if (used.contains(beside.filePath(name)) || !readSourceFile(beside.filePath(name), &bytes, &problem))
             continue;
@@ -188,14 +205,15 @@ QList<DetachedAttachment> ArchiverFolder::attachmentsOf(int number, const QJsonO
 QString ArchiverFolder::detachedFile(const QStringList &folders, const QString &fileId, const QString &fileName) const
 {
     const QString exact = fileId.isEmpty() ? fileName : fileId + QLatin1Char('-') + fileName;
+    const bool oneName = nameProblem(exact).isEmpty(); // "a/../../b" names no file of the folder
     for (const QString &folder : folders) {
         const QDir dir(folder);
-        if (QFileInfo(dir.filePath(exact)).isFile())
+        if (oneName && isPlainFile(dir.filePath(exact)))
             return dir.filePath(exact);
         // The archiver may have cleaned the name; the id still tells the file.
         if (fileId.isEmpty())
             continue;
-        const QStringList withId = dir.entryList({fileId + QStringLiteral("-*")}, QDir::Files, QDir::Name);
+        const QStringList withId = dir.entryList({fileId + QStringLiteral("-*")}, QDir::Files | QDir::NoSymLinks, QDir::Name);
         if (!withId.isEmpty())
             return dir.filePath(withId.first());
     }
@@ -208,11 +226,17 @@ void ArchiverFolder::importSection(const QString &subfolder, const SafePath &tar
     const QString source = QDir(m_path).filePath(subfolder);
     if (!QFileInfo(source).isDir())
         return;
-    QDirIterator files(source, QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    // Links are listed (not followed) so that each is reported rather than lost unsaid.
+    QDirIterator files(source, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                       QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString path = files.next();
-        if (isListing(files.fileName()))
+        if (isListing(files.fileName()) || (files.fileInfo().isDir() && !files.fileInfo().isSymLink()))
             continue;
+        if (!isPlainFile(path)) {
+            report.note(kind, ImportOutcome::Damaged, path, QStringLiteral("a symbolic link or special file; not followed"));
+            continue;
+        }
         const QStringList names = QDir(source).relativeFilePath(path).split(QLatin1Char('/'));
         QString problem;
         const ImportOutcome outcome = placeCopy(target.child(names, NameCleaning::Portable), path, &problem);

@@ -75,7 +75,10 @@ QList<MailboxMessage> readMaildir(const QString &path)
         const QDir dir(QDir(path).filePath(QLatin1String(folder)));
         for (const QString &name : dir.entryList(QDir::Files, QDir::Name)) {
             MailboxMessage message{{}, dir.filePath(name), {}};
-            readSourceFile(message.source, &message.bytes, &message.problem);
+            if (QFileInfo(message.source).isSymLink())
+                message.problem = QStringLiteral("a symbolic link; not followed");
+            else
+                readSourceFile(message.source, &message.bytes, &message.problem);
             messages.append(message);
         }
     }

@@ -51,6 +51,12 @@ protected:
     QTemporaryDir m_archive;
 };
 
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 void expectCounts(const ImportCounts &got, const ImportCounts &want, const char *kind)
 {
     SCOPED_TRACE(kind);
@@ -162,6 +168,40 @@ TEST_F(ImportTest, MboxAndMaildirKeepTheirBytesAndGetNumbers)
     const auto withMaildir = archiveFiles();
     EXPECT_TRUE(withMaildir.at(folder + QStringLiteral("0000020.eml")).contains("caf\xc3\xa9 talk"));
     EXPECT_TRUE(withMaildir.at(folder + QStringLiteral("0000021.eml")).contains("Subject: Cornet mutes"));
+}
+
+// A folder made to reach out of itself: ids and names that climb, symbolic links to
+// a file elsewhere. Nothing of that file may reach the archive.
+TEST_F(ImportTest, SourceCannotLeadToFilesOutsideItself)
+{
+    QTemporaryDir source;
+    QTemporaryDir elsewhere;
+    const QString secret = elsewhere.path() + QStringLiteral("/secret.txt");
+    ASSERT_TRUE(writeFile(secret, "SECRET-BYTES"));
+    const QString root = source.path();
+    ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("email/1_attachments")));
+    ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("files/docs")));
+    ASSERT_TRUE(writeFile(root + QStringLiteral("/email/1_raw.json"),
+                                 R"({"msgId": 1, "topicId": "../..", "profile": "p", "rawEmail": "From: a@...\nSubject: s\n\nbody\n"})"));
+    const QString climbing = QDir(root).relativeFilePath(secret); // "../../tmp/.../secret.txt"
+    ASSERT_TRUE(writeFile(root + QStringLiteral("/email/1.json"),
+                                 QStringLiteral(R"({"attachmentsInfo": [{"fileId": "5", "filename": "%1", "attachmentId": "../.."},)"
+                                                R"( {"fileId": 6, "filename": "linked.txt"}]})")
+                                     .arg(QStringLiteral("../../") + climbing)
+                                     .toUtf8()));
+    ASSERT_TRUE(QFile::link(secret, root + QStringLiteral("/email/1_attachments/6-linked.txt")));
+    ASSERT_TRUE(QFile::link(secret, root + QStringLiteral("/files/docs/linked.txt")));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), root + QStringLiteral("/files/folder-link")));
+    ASSERT_TRUE(writeFile(root + QStringLiteral("/files/docs/.hidden"), "kept"));
+
+    const ImportResult result = run(root, QStringLiteral("Reach"));
+    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    expectCounts(counts(result, ImportKind::Messages), {1, 0, 0, 0, 0}, "messages");
+    expectCounts(counts(result, ImportKind::MessageAttachments), {0, 0, 0, 2, 0}, "message attachments");
+    expectCounts(counts(result, ImportKind::Files), {1, 0, 0, 2, 0}, "files");
+    for (const auto &[path, bytes] : archiveFiles())
+        EXPECT_FALSE(bytes.contains("SECRET-BYTES") || bytes.contains("U0VDUkVULUJZVEVT")) << path.toStdString();
+    EXPECT_TRUE(result.report.notes().join(QLatin1Char('\n')).contains(QLatin1String("not followed")));
 }
 
 TEST_F(ImportTest, UsersGroupListLearnsTheHighestNumberOnly)
