@@ -2,6 +2,8 @@
 
 #include "import/import_target.h"
 
+#include <QFileInfo>
+
 namespace brindle {
 
 QString jsonText(const QJsonValue &value)
@@ -20,6 +22,10 @@ std::optional<qint64> jsonSeconds(const QJsonValue &value)
 
 bool readJsonFile(const QString &path, QJsonDocument *document, QString *problem)
 {
+    if (QFileInfo(path).isSymLink()) {
+        *problem = QStringLiteral("a symbolic link; not followed");
+        return false;
+    }
     QByteArray bytes;
     if (!readSourceFile(path, &bytes, problem))
         return false;

@@ -17,7 +17,7 @@ QString jsonText(const QJsonValue &value);
 std::optional<qint64> jsonSeconds(const QJsonValue &value);
 
 // A JSON file; false, with the reason (the byte where it breaks) in problem, when
-// it cannot be read or is damaged.
+// it cannot be read, is damaged or is a symbolic link (which could lead anywhere).
 bool readJsonFile(const QString &path, QJsonDocument *document, QString *problem);
 // The same for a file that must hold an object.
 bool readJsonObject(const QString &path, QJsonObject *object, QString *problem);

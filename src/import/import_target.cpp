@@ -77,6 +77,10 @@ ImportOutcome placeFile(const SafePath &target, const QByteArray &bytes, QString
 
 ImportOutcome placeCopy(const SafePath &target, const QString &sourcePath, QString *problem)
 {
+    if (QFileInfo(sourcePath).isSymLink()) {
+        *problem = QStringLiteral("a symbolic link; not followed");
+        return ImportOutcome::Damaged;
+    }
     QFile source(sourcePath);
     if (!source.open(QIODevice::ReadOnly)) {
         *problem = QStringLiteral("cannot read: ") + source.errorString();

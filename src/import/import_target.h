@@ -16,7 +16,8 @@ namespace brindle {
 ImportOutcome placeFile(const SafePath &target, const QByteArray &bytes, QString *problem);
 
 // The same for a source file, read and compared in pieces so that a large file
-// never lies in memory whole. A source that cannot be read is Damaged.
+// never lies in memory whole. A source that cannot be read, or is a symbolic link
+// (which could lead anywhere), is Damaged.
 ImportOutcome placeCopy(const SafePath &target, const QString &sourcePath, QString *problem);
 
 // Reads a source file whole; false with the reason in problem.
