@@ -26,6 +26,7 @@
 #include "ui/group_order_dialog.h"
 #include "ui/group_tree_actions.h"
 #include "ui/hint_tree_view.h"
+#include "ui/import_archive_dialog.h"
 #include "ui/mailbox_export_dialog.h"
 #include "ui/maker_links.h"
 #include "ui/picture_viewer.h"
@@ -40,6 +41,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QEventLoop>
+#include <QFutureWatcher>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -607,6 +610,36 @@ void MainWindow::exportGroupMailbox()
                                                                });
     closeBusy();
     showMessageBox(this, exportReportText(group, report), report.ok ? MessageKind::Information : MessageKind::Error);
+}
+
+void MainWindow::importArchiveCommand()
+{
+    ImportArchiveDialog dialog(withTrailingSlash(trim(m_parts.options.saveDir)), m_parts.session.userName(), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const ImportRequest request = dialog.request();
+    openBusy(QStringLiteral("Importing..."), 0);
+    setBusyStatus(QStringLiteral("Reading %1...").arg(request.source));
+    QFutureWatcher<ImportResult> watcher;
+    connect(&watcher, &QFutureWatcherBase::progressTextChanged, this, [this](const QString &text) { setBusyStatus(text); });
+    QEventLoop loop;
+    connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(startInBackground<ImportResult>(
+        [request](QPromise<ImportResult> &promise) {
+            int step = 0;
+            return importArchive(request, [&](const QString &line) { promise.setProgressValueAndText(++step, line); });
+        },
+        [](const QString &fault) {
+            ImportResult failed;
+            failed.error = fault;
+            return failed;
+        }));
+    if (!watcher.isFinished())
+        loop.exec();
+    const ImportResult result = watcher.result();
+    closeBusy();
+    const bool clean = result.ok && result.report.clean() && !result.indexPage.isEmpty();
+    showMessageBox(this, importReportText(result), clean ? MessageKind::Information : MessageKind::Error);
 }
 
 void MainWindow::startDownload()

@@ -114,6 +114,9 @@ public:
     void openArchive();
     // The focused group's messages as a standard mailbox.
     void exportGroupMailbox();
+    // "Import Archive...": another archiver's group folder or a mailbox into the
+    // archive, behind the busy window; the index is brought up to date after it.
+    void importArchiveCommand();
     ArchiveWindow *archiveWindow() const { return m_archiveWindow.get(); }
 
     // "Brindle" + the version, the window's caption once started.

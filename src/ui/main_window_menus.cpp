@@ -190,6 +190,8 @@ void MainWindow::buildUtilsMenu()
                             [this] { m_parts.tools.exportConfiguration(this, *this); }));
     utils->addAction(action(QStringLiteral("Import Configuration Data"), "mnuItemImportConfigurationData",
                             [this] { m_parts.tools.importConfiguration(this, *this); }));
+    utils->addSeparator();
+    utils->addAction(action(QStringLiteral("Import Archive..."), "mnuItemImportArchive", &MainWindow::importArchiveCommand));
 }
 
 void MainWindow::buildHelpMenu()

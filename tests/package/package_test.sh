@@ -52,13 +52,15 @@ offer brindle-cli download --sec
 offer brindle-cli download --section ph
 offer brindle-cli --debug download --format thu
 offer brindle-cli settings ""
-offer brindle-cli export --group G --skip' _ "$root")"
+offer brindle-cli export --group G --skip
+offer brindle-cli import --gr' _ "$root")"
 expected="brindle-cli do | download
 brindle-cli download --sec | --section
 brindle-cli download --section ph | photos
 brindle-cli --debug download --format thu | thunderbird
 brindle-cli settings  | export import --help
-brindle-cli export --group G --skip | --skip-damaged"
+brindle-cli export --group G --skip | --skip-damaged
+brindle-cli import --gr | --group"
 [ "$completions" = "$expected" ] || { printf 'completion offered:\n%s\nnot:\n%s\n' "$completions" "$expected" >&2; exit 1; }
 
 step "brindle-cli --help"

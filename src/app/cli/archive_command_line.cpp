@@ -66,6 +66,35 @@ Exit status: 0 when the mailbox was written, 1 when it was not, 2 for a command
 line error.
 )";
 
+const char kImportUsage[] = R"(Usage: brindle-cli import SOURCE [--group NAME] [--dir DIR] [--user NAME]
+
+Brings a group's history that other tools kept into the archive: SOURCE is a
+group folder another archiver of the service made (email/, files/, photos/,
+attachments/ ...), an mbox file or a Maildir folder. Messages become the
+archive's mail files, Messages/GROUP/0000042.eml by message number: from the
+other archiver's folder with character references resolved, CR LF line ends,
+shortened addresses made valid ("fred@..." of the poster fjones becomes
+fred@fjones.yahoo.invalid, the original kept in an X-Original- header) and the
+detached attachments put back; from a mailbox as they are, numbered by their
+X-Yahoo-Message-Num header or else by date after the highest number stored.
+Files, photos and attachments go into their section folders. SOURCE is only
+read, and no file of the archive is replaced: one with other content is kept
+and reported as a conflict. Importing the same source again changes nothing.
+The archive's index is brought up to date at the end.
+
+  --group NAME   The archive's group (needed for a mailbox; the other
+                 archiver's folder gives its own name otherwise).
+  --dir DIR      The archive (the options' folder otherwise; not empty, not on
+                 a pseudo file system such as /proc or /sys, not in /dev).
+  --user NAME    The login whose group list learns the highest message number,
+                 so that a later download goes on from there.
+  -h, --help     Show this text.
+
+Exit status: 0 when everything was imported or already there, 1 when something
+was damaged, conflicting or could not be written (the rest is imported all the
+same) or the source could not be read, 2 for a command line error.
+)";
+
 struct CommandName {
     const char *name;
     ArchiveCommand::Kind kind;
@@ -76,6 +105,7 @@ constexpr CommandName kCommands[] = {
     {"index", ArchiveCommand::Kind::Index, kIndexUsage},
     {"search", ArchiveCommand::Kind::Search, kSearchUsage},
     {"export", ArchiveCommand::Kind::Export, kExportUsage},
+    {"import", ArchiveCommand::Kind::Import, kImportUsage},
 };
 
 const CommandName *commandOf(const QStringList &arguments)
@@ -117,6 +147,7 @@ ArchiveCommandParse parseArchiveCommand(const QStringList &arguments)
     const QCommandLineOption mbox(QStringLiteral("mbox"), {}, QStringLiteral("FILE"));
     const QCommandLineOption maildir(QStringLiteral("maildir"), {}, QStringLiteral("DIR"));
     const QCommandLineOption skipDamaged(QStringLiteral("skip-damaged"), {});
+    const QCommandLineOption user(QStringLiteral("user"), {}, QStringLiteral("NAME"));
     parser.addOptions({help, dir});
     if (name->kind != ArchiveCommand::Kind::Index)
         parser.addOption(group);
@@ -124,6 +155,8 @@ ArchiveCommandParse parseArchiveCommand(const QStringList &arguments)
         parser.addOption(limit);
     if (name->kind == ArchiveCommand::Kind::Export)
         parser.addOptions({mbox, maildir, skipDamaged});
+    if (name->kind == ArchiveCommand::Kind::Import)
+        parser.addOption(user);
     if (!parser.parse(arguments))
         return error(parser.errorText());
 
@@ -151,6 +184,14 @@ ArchiveCommandParse parseArchiveCommand(const QStringList &arguments)
             command.limit = parser.value(limit).toInt(&ok);
         if (!ok || command.limit < 0)
             return error(QStringLiteral("--limit: not a number of 0 or more: ") + parser.value(limit));
+    } else if (command.kind == ArchiveCommand::Kind::Import) {
+        if (words.size() != 1 || words.first().trimmed().isEmpty())
+            return error(QStringLiteral("import: give one folder or mailbox to import"));
+        command.source = words.first();
+        command.group = parser.value(group).trimmed();
+        if (const QString problem = command.group.isEmpty() ? QString() : groupNameProblem(command.group); !problem.isEmpty())
+            return error(problem);
+        command.user = parser.value(user).trimmed();
     } else if (!words.isEmpty()) {
         return error(QStringLiteral("%1: unexpected argument %2").arg(QLatin1String(name->name), words.first()));
     }

@@ -7,10 +7,10 @@
 
 namespace brindle {
 
-// One of brindle-cli's archive commands (index, search, export) as the command line
-// asks for it. These read the archive only; none of them starts the browser engine.
+// One of brindle-cli's archive commands (index, search, export, import) as the
+// command line asks for it. None of them starts the browser engine.
 struct ArchiveCommand {
-    enum class Kind { Index, Search, Export } kind = Kind::Index;
+    enum class Kind { Index, Search, Export, Import } kind = Kind::Index;
     QString dir;          // the archive; empty: the options' folder
     QString query;        // search
     QString group;        // search (optional), export
@@ -18,6 +18,8 @@ struct ArchiveCommand {
     MailboxFormat format = MailboxFormat::Mbox; // export
     QString target;       // export: the mbox file or the Maildir folder
     bool skipDamaged = false; // export
+    QString source;       // import: the other archiver's folder, the mbox file or the Maildir
+    QString user;         // import (optional): whose group list learns the last message number
 };
 
 struct ArchiveCommandParse {

@@ -6,8 +6,10 @@
 #include "archive/archive_search.h"
 #include "archive/mailbox_export.h"
 #include "common/log.h"
+#include "import/archive_import.h"
 #include "settings/diagnostics/log_file.h"
 #include "settings/options/download_options.h"
+#include "settings/store/program_settings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -108,6 +110,29 @@ int runExport(const ArchiveCommand &command, QTextStream &out, QTextStream &err)
     return 0;
 }
 
+int runImport(const ArchiveCommand &command, QTextStream &out, QTextStream &err)
+{
+    ImportRequest request;
+    request.source = QDir(command.source).absolutePath();
+    request.root = archiveFolder(command);
+    request.group = command.group;
+    request.user = command.user;
+    request.oldFormat = isOldFormat();
+    const ImportResult result = importArchive(request, [&out](const QString &line) { out << line << Qt::endl; });
+    if (!result.ok) {
+        err << "brindle-cli: " << result.error << Qt::endl;
+        return 1;
+    }
+    for (const QString &note : result.report.notes())
+        err << "brindle-cli: " << terminalField(note) << Qt::endl;
+    out << "Group: " << terminalField(result.report.group) << Qt::endl;
+    for (const QString &line : result.report.summary())
+        out << line << Qt::endl;
+    if (!result.indexPage.isEmpty())
+        out << "Index: " << result.indexPage << Qt::endl;
+    return result.report.clean() && !result.indexPage.isEmpty() ? 0 : 1;
+}
+
 } // namespace
 
 std::optional<int> runArchiveCommand(int argc, char **argv)
@@ -140,6 +165,8 @@ std::optional<int> runArchiveCommand(int argc, char **argv)
         return runSearch(parse.command, out, err);
     case ArchiveCommand::Kind::Export:
         return runExport(parse.command, out, err);
+    case ArchiveCommand::Kind::Import:
+        return runImport(parse.command, out, err);
     }
     return 2;
 }

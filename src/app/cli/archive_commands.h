@@ -7,7 +7,7 @@
 
 namespace brindle {
 
-// Runs brindle-cli's index, search or export command, with a plain QCoreApplication
+// Runs brindle-cli's index, search, export or import command, with a plain QCoreApplication
 // (the browser engine is never started). nullopt when the command line names none
 // of them; otherwise the exit status.
 std::optional<int> runArchiveCommand(int argc, char **argv);

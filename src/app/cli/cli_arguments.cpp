@@ -16,7 +16,7 @@ const char kUsage[] = R"(Usage: brindle-cli download --section messages|files|at
                    [--from N] [--to N] [--refetch] [--debug] [--pacing FACTOR]
        brindle-cli login | logout | groups ...    (see "Session commands" below)
        brindle-cli settings export|import DIR
-       brindle-cli index | search | export ...   (see brindle-cli COMMAND --help)
+       brindle-cli index | search | export | import ...   (see brindle-cli COMMAND --help)
        brindle-cli --help
 
 Archives groups without the desktop window. It uses the same options file
@@ -36,6 +36,8 @@ Commands:
   index               Bring the archive's offline index and search up to date.
   search              Search the archived messages.
   export              Write a group's messages as an mbox file or a Maildir.
+  import              Bring another archiver's group folder, an mbox file or a
+                      Maildir into the archive.
 
 Options of download:
   --section NAME      The section to download: "messages", "files" (the Files

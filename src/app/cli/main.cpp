@@ -240,7 +240,7 @@ int main(int argc, char **argv)
     // Settings move without the browser engine: a core application is enough.
     if (isSettingsCommandLine(QStringList(argv, argv + argc)))
         return settingsCommandMain(argc, argv);
-    // index, search and export read the archive only: no browser engine for them.
+    // index, search, export and import need no browser engine.
     if (const std::optional<int> status = runArchiveCommand(argc, argv))
         return *status;
     prepareHeadlessEnvironment(debugAsked(argc, argv));

@@ -236,13 +236,15 @@ QByteArray pollsJson(const QList<Poll> &polls)
     return QJsonDocument(list).toJson();
 }
 
-QByteArray calendarFile(const QList<CalendarEvent> &events, const QString &uidBase, QStringList *skipped)
+QByteArray calendarFile(const QList<CalendarEvent> &events, const QString &uidBase, QStringList *skipped,
+                        std::optional<qint64> stamp)
 {
     Component calendar(icalcomponent_new_vcalendar());
     icalcomponent_add_property(calendar.get(), icalproperty_new_version("2.0"));
     icalcomponent_add_property(calendar.get(), icalproperty_new_prodid("-//Brindle//Group Info//EN"));
     icalcomponent_add_property(calendar.get(), icalproperty_new_calscale("GREGORIAN"));
-    const icaltimetype stamp = icaltime_current_time_with_zone(icaltimezone_get_utc_timezone());
+    const icaltimetype stamped = stamp ? icaltime_from_timet_with_zone(time_t(*stamp), 0, icaltimezone_get_utc_timezone())
+                                       : icaltime_current_time_with_zone(icaltimezone_get_utc_timezone());
     QList<std::pair<QString, QDate>> zones; // each named zone and its first event's day
     for (const CalendarEvent &event : events) {
         const icaltimezone *zone = event.allDay || !event.date.isValid() ? nullptr : zoneOf(event.zone);
@@ -263,7 +265,7 @@ QByteArray calendarFile(const QList<CalendarEvent> &events, const QString &uidBa
                 skipped->append(event.title);
             continue;
         }
-        icalcomponent_add_component(calendar.get(), vevent(event, QStringLiteral("%1.%2").arg(i + 1).arg(uidBase), stamp));
+        icalcomponent_add_component(calendar.get(), vevent(event, QStringLiteral("%1.%2").arg(i + 1).arg(uidBase), stamped));
     }
     char *text = icalcomponent_as_ical_string_r(calendar.get());
     const QByteArray bytes(text);

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace brindle::info {
 
 // The Group Info files of a group, each in a format other programs read. Every
@@ -40,8 +42,10 @@ QByteArray pollsJson(const QList<Poll> &polls);
 // calendar.ics: one VEVENT per event with a readable date, written by libical: times
 // in their zone (with its VTIMEZONE) or UTC, all-day events as dates, RRULE for the
 // repeats, LOCATION and DESCRIPTION (the notes). uidBase makes each UID ("N.uidBase").
-// skipped receives the titles of events without a readable date.
-QByteArray calendarFile(const QList<CalendarEvent> &events, const QString &uidBase, QStringList *skipped = nullptr);
+// skipped receives the titles of events without a readable date. stamp: the DTSTAMP
+// of every event (seconds since 1970); none: now.
+QByteArray calendarFile(const QList<CalendarEvent> &events, const QString &uidBase, QStringList *skipped = nullptr,
+                        std::optional<qint64> stamp = std::nullopt);
 
 // A table as RFC 4180 CSV in UTF-8: CRLF line ends, fields quoted when they hold a comma,
 // a quote or a line break; every row as wide as the widest.

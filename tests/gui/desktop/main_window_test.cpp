@@ -514,6 +514,38 @@ TEST_F(MainWindowTest, ToolCommandsGoThroughTheirSeam)
     EXPECT_TRUE(QFile::exists(DownloadOptions::filePath())) << "the options are saved before the options dialog";
 }
 
+TEST_F(MainWindowTest, ImportArchiveRunsBehindTheBusyWindowAndSaysWhatItDid)
+{
+    const QString mbox = QStringLiteral(BRINDLE_SOURCE_DIR "/tests/unit/import/fixtures/brass.mbox");
+    QString report;
+    for (int run = 0; run < 2; ++run) {
+        onNextModal([&](QWidget *dialog) {
+            EXPECT_EQ(dialog->windowTitle(), "Import Archive");
+            child<QLineEdit>(dialog, "txtSource")->setText(mbox);
+            child<QLineEdit>(dialog, "txtGroup")->setText(QStringLiteral("BrassMail"));
+            onNextModal([&](QWidget *box) { report = acceptMessage(box); }, dialog);
+            child<QPushButton>(dialog, "btImport")->click();
+        });
+        command("mnuItemImportArchive")->trigger();
+        EXPECT_TRUE(report.startsWith(QStringLiteral("Information: Imported into BrassMail:"))) << report.toStdString();
+        EXPECT_TRUE(report.contains(run == 0 ? QStringLiteral("messages: 3 imported, 0 unchanged")
+                                             : QStringLiteral("messages: 0 imported, 3 unchanged")))
+            << report.toStdString();
+    }
+    EXPECT_TRUE(QFile::exists(m_options.saveDir + QStringLiteral("Messages/BrassMail/0000010.eml")));
+    EXPECT_TRUE(QFile::exists(m_options.saveDir + QStringLiteral("index.html"))) << "the index follows the import";
+    EXPECT_TRUE(m_main->isEnabled()) << "the busy window gave the main window back";
+
+    // A source that is none: the report says so as an error, and nothing is written.
+    onNextModal([&](QWidget *dialog) {
+        child<QLineEdit>(dialog, "txtSource")->setText(QStringLiteral(BRINDLE_SOURCE_DIR "/tests/unit/import/fixtures/README.md"));
+        onNextModal([&](QWidget *box) { report = acceptMessage(box); }, dialog);
+        child<QPushButton>(dialog, "btImport")->click();
+    });
+    command("mnuItemImportArchive")->trigger();
+    EXPECT_TRUE(report.startsWith(QStringLiteral("Error: Nothing was imported:"))) << report.toStdString();
+}
+
 TEST_F(MainWindowTest, StartDownloadCancelledKeepsTheChoicesAndRunsNothing)
 {
     m_tree.reset(QStringLiteral("joe"), {{QStringLiteral("alpha")}});

@@ -235,10 +235,20 @@ TEST(ArchiveCommandLine, Commands)
     EXPECT_EQ(exported.command.dir, QStringLiteral("/a"));
     EXPECT_TRUE(exported.command.skipDamaged);
 
+    const ArchiveCommandParse imported = parseArchive({"import", "old/group", "--group", " Radio ", "--user", "joe"});
+    ASSERT_EQ(imported.outcome, ArchiveCommandParse::Outcome::Run) << imported.text.toStdString();
+    EXPECT_EQ(imported.command.kind, ArchiveCommand::Kind::Import);
+    EXPECT_EQ(imported.command.source, QStringLiteral("old/group"));
+    EXPECT_EQ(imported.command.group, QStringLiteral("Radio"));
+    EXPECT_EQ(imported.command.user, QStringLiteral("joe"));
+    EXPECT_TRUE(parseArchive({"import", "box.mbox"}).command.group.isEmpty());
+
     EXPECT_EQ(parseArchive({"index", "--help"}).outcome, ArchiveCommandParse::Outcome::Help);
     const QStringList wrong[] = {
         {"index", "extra"}, {"index", "--group", "g"}, {"search"}, {"search", "x", "--limit", "-1"},
         {"export", "--mbox", "f"}, {"export", "--group", "g"}, {"export", "--group", "g", "--mbox", "f", "--maildir", "d"},
+        {"import"}, {"import", "a", "b"}, {"import", "a", "--group", "a/b"}, {"import", "a", "--mbox", "f"},
+        {"search", "x", "--user", "joe"},
     };
     for (const QStringList &words : wrong)
         EXPECT_EQ(parseArchive(words).outcome, ArchiveCommandParse::Outcome::Error) << words.join(' ').toStdString();
