@@ -126,9 +126,9 @@ TEST_F(SectionWorkerTest, GroupStartEventsInOrder)
         "GroupRange 0-1",
         "ItemReset",
         "GroupText Downloading From Group - g1 (1 of 1) @0",
-        "GroupRow 0 Starting Saved=1 Archived=0",
+        "GroupRow 0 Starting Saved=1",
         "ItemText Checking Group - g1 @0",
-        "GroupRow 0 Completed Saved=1 Archived=0",
+        "GroupRow 0 Completed Saved=1",
         "ItemText all items done @0",
         "GroupText all groups done @1",
     }));
