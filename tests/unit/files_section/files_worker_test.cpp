@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -152,6 +153,42 @@ TEST_F(FilesWorkerTest, FailedFilesAndFoldersLeaveTheWalkGoing)
     EXPECT_EQ(failures.at(0), QStringLiteral("A/a1.pdf could not be stored: HTTP 404"));
     EXPECT_EQ(failures.at(1), QStringLiteral("B/b1.zip could not be stored: incomplete answer"));
     EXPECT_TRUE(failures.at(2).startsWith(QStringLiteral("The folder /A/Deep/ could not be read: "))) << failures.at(2).toStdString();
+}
+
+// Without the size check the record and the archive decide, with no request at all:
+// what both hold is left out of the pools, a file that changed in the archive or went
+// from it is fetched again, and with skipping off everything is.
+TEST_F(FilesWorkerTest, SkippingLeavesOutWhatTheRecordAndTheArchiveHold)
+{
+    serveTree(QStringLiteral("skip"));
+    run({QStringLiteral("skip")});
+    const auto first = stored(QStringLiteral("skip"));
+    ASSERT_EQ(first.size(), 4);
+
+    m_transfer.clearCalls();
+    run({QStringLiteral("skip")});
+    EXPECT_EQ(m_transfer.calls().filter(QRegularExpression(QStringLiteral("^(GET|HEAD) "))), QStringList());
+    EXPECT_EQ(lastRow(), QStringLiteral("GroupRow 0 Completed Dirs Found=4 Files Found=4 Files D/L=0 Archived=4"));
+    EXPECT_EQ(stored(QStringLiteral("skip")), first);
+
+    const QString folder = m_archive.path() + QStringLiteral("/Files/skip/");
+    QFile::remove(folder + QStringLiteral("A/a1.pdf"));
+    QFile shortened(folder + QStringLiteral("B/b1.zip"));
+    ASSERT_TRUE(shortened.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    shortened.close();
+    m_transfer.clearCalls();
+    run({QStringLiteral("skip")});
+    QStringList fetched = m_transfer.calls().filter(QStringLiteral("GET "));
+    fetched.sort();
+    EXPECT_EQ(fetched, QStringList({"GET " + storeOf(QStringLiteral("skip")) + "A/a1.pdf",
+                                    "GET " + storeOf(QStringLiteral("skip")) + "B/b1.zip"}));
+    EXPECT_EQ(lastRow(), QStringLiteral("GroupRow 0 Completed Dirs Found=4 Files Found=4 Files D/L=2 Archived=2"));
+    EXPECT_EQ(stored(QStringLiteral("skip")), first);
+
+    m_options.ignoreDuplicated = false;
+    m_transfer.clearCalls();
+    run({QStringLiteral("skip")});
+    EXPECT_EQ(m_transfer.calls().filter(QStringLiteral("GET ")).size(), 4);
 }
 
 // With the size check on, a second run fetches nothing of what has not changed: each
