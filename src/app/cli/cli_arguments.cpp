@@ -58,7 +58,9 @@ Options of download:
                       ask for it ("Archive the member list", Options, Group
                       Info page), below DIR/Info/GROUP. "all" archives
                       every section of each group, one section after the
-                      other: messages, files, attachments, photos and info.
+                      other: messages, files, attachments, photos and info;
+                      there a section the group does not have (Not
+                      Available) does not make the exit status 1.
   --group NAME        A group to download; repeat it for more groups, which are
                       downloaded in the order given.
   --dir DIR           Archive folder for this run (the options' folder otherwise;

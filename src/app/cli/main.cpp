@@ -228,7 +228,10 @@ int runDownload(const brindle::CliRun &run, QApplication &app, QTextStream &out)
     ProgressPrinter::printTable(out, runs);
     indexAfterDownload(options.saveDir, out, err);
     const bool everySectionRan = printers.size() == std::size_t(run.sections.size());
-    const bool succeeded = std::all_of(runs.begin(), runs.end(), [](const ProgressPrinter *p) { return p->allGroupsSucceeded(); });
+    // Of a group's every section, one it does not have is no failure.
+    const bool every = run.sections.size() > 1;
+    const bool succeeded = std::all_of(runs.begin(), runs.end(),
+                                       [every](const ProgressPrinter *p) { return p->allGroupsSucceeded(every); });
     return everySectionRan && succeeded ? 0 : 1;
 }
 

@@ -181,10 +181,12 @@ void ProgressPrinter::printTable(QTextStream &out, const QList<const ProgressPri
     out.flush();
 }
 
-bool ProgressPrinter::allGroupsSucceeded() const
+bool ProgressPrinter::allGroupsSucceeded(bool missingSectionCounts) const
 {
-    return std::all_of(m_rows.begin(), m_rows.end(), [](const Row &row) {
-        return row.reported && (row.status == DownloadStatus::Completed || row.status == DownloadStatus::Ok);
+    return std::all_of(m_rows.begin(), m_rows.end(), [missingSectionCounts](const Row &row) {
+        return row.reported
+            && (row.status == DownloadStatus::Completed || row.status == DownloadStatus::Ok
+                || (missingSectionCounts && row.status == DownloadStatus::NotAvailable));
     });
 }
 

@@ -41,8 +41,9 @@ public:
     // One line per group and section of the runs, in order: name, the section when
     // a run has a label, status text and the counters (each kind a column).
     static void printTable(QTextStream &out, const QList<const ProgressPrinter *> &runs);
-    // True when every group ended Completed or Ok.
-    bool allGroupsSucceeded() const;
+    // True when every group ended Completed or Ok (or, with missingSectionCounts, Not
+    // Available: the group has no such section).
+    bool allGroupsSucceeded(bool missingSectionCounts = false) const;
 
     // Texts that only say how far a run has come ("Downloading ...", "Checking ...");
     // every other item text is worth a line of its own (a failure, a note).

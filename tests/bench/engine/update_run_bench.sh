@@ -21,7 +21,9 @@ added=100
 for program in groupsim brindle-cli; do
     [ -x "$bin/$program" ] || { echo "missing $bin/$program (build first)" >&2; exit 2; }
 done
-command -v curl >/dev/null || { echo "curl is needed to read groupsim's journal" >&2; exit 2; }
+for tool in curl python3; do
+    command -v "$tool" >/dev/null || { echo "$tool is needed to read groupsim's journal" >&2; exit 2; }
+done
 
 . "$here/../bench_service.sh"
 bench_prepare brindle-update-bench
@@ -29,7 +31,10 @@ recipe="groups=1,messages=$messages,seed=7,files=40,photos=40,albums=3"
 group="SimGroup1"
 
 # The addresses groupsim answered since the journal was last cleared, one a line.
-journal() { curl --silent --fail --proxy "$proxy" http://groupsim.control/requests | tr ',' '\n' | sed -n 's/^"url":"\(.*\)"$/\1/p'; }
+journal() {
+    curl --silent --fail --proxy "$proxy" http://groupsim.control/requests |
+        python3 -c 'import json, sys; print("\n".join(entry["url"] for entry in json.load(sys.stdin)))'
+}
 clear_journal() { curl --silent --fail --proxy "$proxy" -X DELETE -H 'Content-Length: 0' http://groupsim.control/requests >/dev/null; }
 # Requests for one message or one stored file: message pages, view pages, file bytes.
 item_pattern='/message/[0-9]|yahoofs\.com/|yimg\.com/|/item/[0-9]+/view|/pic/[0-9]+/view|/photos/view/|/vwp\?'
