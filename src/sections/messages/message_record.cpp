@@ -52,7 +52,9 @@ bool MessageRecord::isAbsent(int number) const
 
 bool MessageRecord::markAbsent(int first, int last)
 {
-    return !join(first, last) || save();
+    auto it = m_absent.upper_bound(first);
+    const bool known = it != m_absent.begin() && std::prev(it)->second >= last;
+    return known || !join(first, last) || save();
 }
 
 bool MessageRecord::join(int first, int last)

@@ -356,20 +356,22 @@ bool MessageWorker::skipping() const
     return options()->ignoreDuplicated;
 }
 
+// The record learns what every run finds, also one that fetches everything again.
 void MessageWorker::loadHoldings(const QString &group)
 {
-    m_record = MessageRecord();
-    if (!skipping())
-        return;
     m_record = MessageRecord::forGroup(userName(), group);
-    m_group.held = archivedMessages(options()->saveDir, group, options()->messageFormat);
+    if (skipping())
+        m_group.held = archivedMessages(options()->saveDir, group, options()->messageFormat);
 }
 
 void MessageWorker::noteAbsent(int first, int last)
 {
-    if (first <= last && !m_record.markAbsent(first, last))
-        log(QStringLiteral("Messages %1 to %2 of %3 hold none; the record could not be written")
-                .arg(first).arg(last).arg(m_walker->groupName()));
+    if (first > last || m_record.markAbsent(first, last) || m_group.recordFailed)
+        return;
+    m_group.recordFailed = true;
+    log(QStringLiteral("The record of the messages of %1 could not be written; a later run asks for the empty "
+                       "numbers again")
+            .arg(m_walker->groupName()));
 }
 
 int MessageWorker::nextToLoad(int n, bool known)

@@ -58,6 +58,7 @@ private:
         int stored = 0;   // the last message the group's record names
         QSet<int> savedNumbers;
         QSet<int> held;   // with skipping on: the messages the archive holds
+        bool recordFailed = false; // the record of empty numbers could not be written
     };
 
     DownloadStatus walk(int index, int &n, QString &html);
