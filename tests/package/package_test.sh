@@ -50,6 +50,8 @@ offer() { COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); COMP_LINE="$*"; COMP_POINT=
 offer brindle-cli do
 offer brindle-cli download --sec
 offer brindle-cli download --section ph
+offer brindle-cli download --section a
+offer brindle-cli download --ref
 offer brindle-cli --debug download --format thu
 offer brindle-cli settings ""
 offer brindle-cli export --group G --skip
@@ -57,6 +59,8 @@ offer brindle-cli import --gr' _ "$root")"
 expected="brindle-cli do | download
 brindle-cli download --sec | --section
 brindle-cli download --section ph | photos
+brindle-cli download --section a | attachments all
+brindle-cli download --ref | --refetch
 brindle-cli --debug download --format thu | thunderbird
 brindle-cli settings  | export import --help
 brindle-cli export --group G --skip | --skip-damaged
