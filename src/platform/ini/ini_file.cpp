@@ -74,10 +74,37 @@ QString cutAt255(const QString &text)
 }
 
 // A line break inside a name or value would start a new line of the file.
-std::string oneLine(QString text)
+QString oneLineText(QString text)
 {
-    text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return text.toStdString();
+    return text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
+std::string oneLine(const QString &text)
+{
+    return oneLineText(text).toStdString();
+}
+
+QString percentEscaped(QChar c)
+{
+    return QStringLiteral("%%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
+}
+
+// A section name as its line reads back: on one line, without the blanks at its ends
+// (the parser drops them), and with "]", which would end the name early, escaped.
+std::string sectionLine(const QString &name)
+{
+    return oneLineText(name).trimmed().replace(QLatin1Char(']'), percentEscaped(QLatin1Char(']'))).toStdString();
+}
+
+// A key as its line reads back: on one line, without the blanks at its ends, with "="
+// (which would end the key) escaped, and a first "[", ";" or "#" (which would make the
+// line a section or a comment) escaped.
+std::string keyLine(const QString &name)
+{
+    QString key = oneLineText(name).trimmed().replace(QLatin1Char('='), percentEscaped(QLatin1Char('=')));
+    if (key.startsWith(QLatin1Char('[')) || key.startsWith(QLatin1Char(';')) || key.startsWith(QLatin1Char('#')))
+        key.replace(0, 1, percentEscaped(key.front()));
+    return key.toStdString();
 }
 
 std::optional<int> parseInteger(const QString &raw)
@@ -218,10 +245,8 @@ struct IniFile::Impl {
     std::unique_ptr<Ini> data = newIni();
     std::vector<Change> pending;
 
-    std::string name(const QString &name) const
-    {
-        return oneLine(limit == NameLimit::Cut255 ? cutAt255(name) : name);
-    }
+    std::string section(const QString &name) const { return sectionLine(limit == NameLimit::Cut255 ? cutAt255(name) : name); }
+    std::string key(const QString &name) const { return keyLine(limit == NameLimit::Cut255 ? cutAt255(name) : name); }
 
     void record(Change change)
     {
@@ -281,12 +306,12 @@ IniFile::LoadResult IniFile::loaded() const
 
 bool IniFile::sectionExists(const QString &section) const
 {
-    return m_d->data->GetSection(m_d->name(section).c_str()) != nullptr;
+    return m_d->data->GetSection(m_d->section(section).c_str()) != nullptr;
 }
 
 bool IniFile::valueExists(const QString &section, const QString &key) const
 {
-    return m_d->data->GetValue(m_d->name(section).c_str(), m_d->name(key).c_str(), nullptr) != nullptr;
+    return m_d->data->GetValue(m_d->section(section).c_str(), m_d->key(key).c_str(), nullptr) != nullptr;
 }
 
 QStringList IniFile::sections() const
@@ -305,7 +330,7 @@ QStringList IniFile::sections() const
 QStringList IniFile::keys(const QString &section) const
 {
     Ini::TNamesDepend names;
-    m_d->data->GetAllKeys(m_d->name(section).c_str(), names);
+    m_d->data->GetAllKeys(m_d->section(section).c_str(), names);
     names.sort(Ini::Entry::LoadOrder());
     QStringList result;
     for (const auto &entry : names)
@@ -315,7 +340,7 @@ QStringList IniFile::keys(const QString &section) const
 
 QString IniFile::readString(const QString &section, const QString &key, const QString &defaultValue) const
 {
-    const char *value = m_d->data->GetValue(m_d->name(section).c_str(), m_d->name(key).c_str(), nullptr);
+    const char *value = m_d->data->GetValue(m_d->section(section).c_str(), m_d->key(key).c_str(), nullptr);
     return value ? QString::fromUtf8(value) : defaultValue;
 }
 
@@ -348,7 +373,7 @@ QStringList IniFile::readStringList(const QString &section) const
 
 void IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
-    m_d->record({Change::Kind::Set, m_d->name(section), m_d->name(key), oneLine(cutAt255(value))});
+    m_d->record({Change::Kind::Set, m_d->section(section), m_d->key(key), oneLine(cutAt255(value))});
 }
 
 void IniFile::writeInteger(const QString &section, const QString &key, int value)
@@ -376,12 +401,12 @@ void IniFile::writeStringList(const QString &section, const QStringList &entries
 
 void IniFile::deleteKey(const QString &section, const QString &key)
 {
-    m_d->record({Change::Kind::DeleteKey, m_d->name(section), m_d->name(key), {}});
+    m_d->record({Change::Kind::DeleteKey, m_d->section(section), m_d->key(key), {}});
 }
 
 void IniFile::eraseSection(const QString &section)
 {
-    m_d->record({Change::Kind::EraseSection, m_d->name(section), {}, {}});
+    m_d->record({Change::Kind::EraseSection, m_d->section(section), {}, {}});
 }
 
 QString IniFile::toText() const

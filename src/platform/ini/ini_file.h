@@ -15,6 +15,13 @@ namespace brindle {
 // string values are cut at 255 characters; a string list is a section of its own
 // with "Count" and the keys "1" to n. Text is UTF-8.
 //
+// Names often come from outside (record keys are file names from pages), so every
+// name is made one that reads back as itself: line breaks become blanks, the blanks
+// at its ends go, and the characters that would end it early are written as percent
+// escapes: "]" in a section name ("%5D"), "=" in a key ("%3D"), and a key's first
+// "[", ";" or "#" ("%5B", "%3B", "%23"). Reads and writes apply the same rule, so a
+// name finds its value; sections() and keys() list the names as the file holds them.
+//
 // A file is read when the object is created. Changes are written when save() is
 // called or the object is released, and only when there are changes. Writing
 // replaces the file atomically (a temporary file beside it, flushed to disk and

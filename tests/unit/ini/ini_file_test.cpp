@@ -147,6 +147,34 @@ TEST_F(IniFileTest, LineBreaksInNamesAndValuesCannotStartNewLines)
     EXPECT_EQ(ini.keys("S").size(), 1);
 }
 
+// Record sections and keys are names from pages: whatever they hold, each reads back
+// as one name and finds its value, and no other section or key appears.
+TEST_F(IniFileTest, NamesThatWouldEndEarlyReadBackAsThemselves)
+{
+    const struct {
+        const char *section;
+        const char *key;
+        const char *keyInFile;
+    } cases[] = {
+        {"Trips]x", "a=b.pdf", "a%3Db.pdf"},
+        {"[Photos] 2005", "[Evil]", "%5BEvil]"},
+        {"S", ";not a comment", "%3Bnot a comment"},
+        {"S", "#hash", "%23hash"},
+        {" padded ", "  spaced key  ", "spaced key"},
+    };
+    for (const auto &c : cases) {
+        {
+            IniFile ini(m_path);
+            ini.writeString(c.section, c.key, "v");
+        }
+        const IniFile ini(m_path);
+        EXPECT_EQ(ini.sections().size(), 1) << c.section << " " << c.key;
+        EXPECT_EQ(ini.keys(c.section), QStringList{c.keyInFile}) << c.section;
+        EXPECT_EQ(ini.readString(c.section, c.key, "missing"), "v") << c.section << " " << c.key;
+        QFile::remove(m_path);
+    }
+}
+
 TEST_F(IniFileTest, RecordFilesCutPathSectionAndKeyAt255)
 {
     const QString longSection = QString(255, 's');
