@@ -373,7 +373,10 @@ QStringList IniFile::readStringList(const QString &section) const
 
 void IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
-    m_d->record({Change::Kind::Set, m_d->section(section), m_d->key(key), oneLine(cutAt255(value))});
+    std::string name = m_d->key(key);
+    if (name.empty())
+        return; // a line "=value" reads back as no key at all
+    m_d->record({Change::Kind::Set, m_d->section(section), std::move(name), oneLine(cutAt255(value))});
 }
 
 void IniFile::writeInteger(const QString &section, const QString &key, int value)

@@ -21,6 +21,7 @@ namespace brindle {
 // escapes: "]" in a section name ("%5D"), "=" in a key ("%3D"), and a key's first
 // "[", ";" or "#" ("%5B", "%3B", "%23"). Reads and writes apply the same rule, so a
 // name finds its value; sections() and keys() list the names as the file holds them.
+// A key that is empty, or blank, cannot be held: writing it does nothing.
 //
 // A file is read when the object is created. Changes are written when save() is
 // called or the object is released, and only when there are changes. Writing

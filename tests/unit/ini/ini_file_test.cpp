@@ -173,6 +173,12 @@ TEST_F(IniFileTest, NamesThatWouldEndEarlyReadBackAsThemselves)
         EXPECT_EQ(ini.readString(c.section, c.key, "missing"), "v") << c.section << " " << c.key;
         QFile::remove(m_path);
     }
+    // An empty or blank key cannot be held, in memory or in the file.
+    IniFile ini = IniFile::fromText("[S]\r\nk=1\r\n");
+    ini.writeString("S", "  ", "v");
+    ini.writeString("S", "", "v");
+    EXPECT_EQ(ini.keys("S"), QStringList{"k"});
+    EXPECT_EQ(IniFile::fromText(ini.toText()).keys("S"), QStringList{"k"});
 }
 
 TEST_F(IniFileTest, RecordFilesCutPathSectionAndKeyAt255)
