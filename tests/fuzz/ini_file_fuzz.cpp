@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzz::require(written.keyCount() <= before.keyCount() + 1, "writing a value adds at most its key", detail);
     fuzz::require(read.sections == written.sections, "the sections read back as written", detail);
     fuzz::require(read.keys == written.keys, "the keys read back as written", detail);
-    fuzz::require(reread.readString(section, key, QStringLiteral("none")) == ini.readString(section, key, QString()),
+    fuzz::require(reread.readString(section, key, QStringLiteral("none")) == ini.readString(section, key, QStringLiteral("none")),
                   "the value is found again under its names", detail);
     return 0;
 }
