@@ -73,15 +73,14 @@ QString cutAt255(const QString &text)
     return text.left(units);
 }
 
-// A line break inside a name or value would start a new line of the file.
+// A line break inside a name or value would start a new line of the file, and the
+// parser takes text up to a NUL only.
 QString oneLineText(QString text)
 {
+    const qsizetype nul = text.indexOf(QChar(0));
+    if (nul >= 0)
+        text.truncate(nul);
     return text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-}
-
-std::string oneLine(const QString &text)
-{
-    return oneLineText(text).toStdString();
 }
 
 QString percentEscaped(QChar c)
@@ -376,7 +375,8 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
     std::string name = m_d->key(key);
     if (name.empty())
         return; // a line "=value" reads back as no key at all
-    m_d->record({Change::Kind::Set, m_d->section(section), std::move(name), oneLine(cutAt255(value))});
+    // The parser drops the blanks at a value's ends, so they are not written either.
+    m_d->record({Change::Kind::Set, m_d->section(section), std::move(name), oneLineText(cutAt255(value)).trimmed().toStdString()});
 }
 
 void IniFile::writeInteger(const QString &section, const QString &key, int value)

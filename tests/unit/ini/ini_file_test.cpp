@@ -173,12 +173,17 @@ TEST_F(IniFileTest, NamesThatWouldEndEarlyReadBackAsThemselves)
         EXPECT_EQ(ini.readString(c.section, c.key, "missing"), "v") << c.section << " " << c.key;
         QFile::remove(m_path);
     }
-    // An empty or blank key cannot be held, in memory or in the file.
+    // An empty or blank key cannot be held, in memory or in the file; nor can the
+    // blanks at a value's ends.
     IniFile ini = IniFile::fromText("[S]\r\nk=1\r\n");
     ini.writeString("S", "  ", "v");
     ini.writeString("S", "", "v");
+    ini.writeString("S", "k", QString("  padded value  ") + QChar(0) + "after a NUL");
     EXPECT_EQ(ini.keys("S"), QStringList{"k"});
-    EXPECT_EQ(IniFile::fromText(ini.toText()).keys("S"), QStringList{"k"});
+    EXPECT_EQ(ini.readString("S", "k", {}), "padded value");
+    const IniFile reread = IniFile::fromText(ini.toText());
+    EXPECT_EQ(reread.keys("S"), QStringList{"k"});
+    EXPECT_EQ(reread.readString("S", "k", {}), "padded value");
 }
 
 TEST_F(IniFileTest, RecordFilesCutPathSectionAndKeyAt255)
