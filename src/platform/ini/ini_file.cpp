@@ -18,6 +18,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace brindle {
@@ -178,11 +179,32 @@ FileText readFileText(const QString &path)
     return result;
 }
 
+// A "[" line without its "]" would take in the lines up to the next "]" (and gain a
+// line with every save); it names its section up to the line's end instead.
+std::string withClosedSections(const std::string &text)
+{
+    std::string closed;
+    closed.reserve(text.size());
+    std::string::size_type start = 0;
+    for (;;) {
+        const std::string::size_type end = std::min(text.find_first_of("\r\n", start), text.size());
+        const std::string_view line(text.data() + start, end - start);
+        closed.append(line);
+        const std::string_view::size_type first = line.find_first_not_of(" \t");
+        if (first != std::string_view::npos && line[first] == '[' && line.find(']', first) == std::string_view::npos)
+            closed += ']';
+        if (end == text.size())
+            return closed;
+        closed += text[end];
+        start = end + 1;
+    }
+}
+
 // Parses text into a fresh parser; text the parser refuses reads as empty.
 std::unique_ptr<Ini> parseText(const std::string &text, bool &parsed)
 {
     auto ini = newIni();
-    parsed = ini->LoadData(text) >= 0;
+    parsed = ini->LoadData(withClosedSections(text)) >= 0;
     if (!parsed)
         ini = newIni();
     return ini;

@@ -186,6 +186,19 @@ TEST_F(IniFileTest, NamesThatWouldEndEarlyReadBackAsThemselves)
     EXPECT_EQ(reread.readString("S", "k", {}), "padded value");
 }
 
+// A section line without its "]" names the section up to its end, and saving the file
+// again and again leaves it as it is.
+TEST_F(IniFileTest, UnclosedSectionLineEndsAtItsLine)
+{
+    QString text = "[Options\r\nSaveDir=/a]b\r\n[Next]\r\nk=1\r\n";
+    const IniFile first = IniFile::fromText(text);
+    EXPECT_EQ(first.sections(), (QStringList{"Options", "Next"}));
+    EXPECT_EQ(first.readString("Options", "SaveDir", {}), "/a]b");
+    for (int round = 0; round < 3; ++round)
+        text = IniFile::fromText(text).toText();
+    EXPECT_EQ(text, first.toText());
+}
+
 TEST_F(IniFileTest, RecordFilesCutPathSectionAndKeyAt255)
 {
     const QString longSection = QString(255, 's');
