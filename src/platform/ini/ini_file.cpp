@@ -190,7 +190,7 @@ std::string withClosedSections(const std::string &text)
         const std::string::size_type end = std::min(text.find_first_of("\r\n", start), text.size());
         const std::string_view line(text.data() + start, end - start);
         closed.append(line);
-        const std::string_view::size_type first = line.find_first_not_of(" \t");
+        const std::string_view::size_type first = line.find_first_not_of(" \t\v\f");
         if (first != std::string_view::npos && line[first] == '[' && line.find(']', first) == std::string_view::npos)
             closed += ']';
         if (end == text.size())
