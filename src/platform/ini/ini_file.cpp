@@ -98,11 +98,13 @@ std::string sectionLine(const QString &name)
 
 // A key as its line reads back: on one line, without the blanks at its ends, with "="
 // (which would end the key) escaped, and a first "[", ";" or "#" (which would make the
-// line a section or a comment) escaped.
+// line a section or a comment) or byte order mark escaped.
 std::string keyLine(const QString &name)
 {
     QString key = oneLineText(name).trimmed().replace(QLatin1Char('='), percentEscaped(QLatin1Char('=')));
-    if (key.startsWith(QLatin1Char('[')) || key.startsWith(QLatin1Char(';')) || key.startsWith(QLatin1Char('#')))
+    // A byte order mark at the start of the file's first line would be dropped too.
+    if (key.startsWith(QLatin1Char('[')) || key.startsWith(QLatin1Char(';')) || key.startsWith(QLatin1Char('#'))
+        || key.startsWith(QChar(0xFEFF)))
         key.replace(0, 1, percentEscaped(key.front()));
     return key.toStdString();
 }

@@ -20,7 +20,7 @@ namespace brindle {
 // name is made one that reads back as itself: line breaks become blanks, the blanks
 // at its ends go, and the characters that would end it early are written as percent
 // escapes: "]" in a section name ("%5D"), "=" in a key ("%3D"), and a key's first
-// "[", ";" or "#" ("%5B", "%3B", "%23"). Reads and writes apply the same rule, so a
+// "[", ";", "#" or byte order mark ("%5B", "%3B", "%23", "%FEFF"). Reads and writes apply the same rule, so a
 // name finds its value; sections() and keys() list the names as the file holds them.
 // A key that is empty, or blank, cannot be held: writing it does nothing.
 //
