@@ -15,9 +15,10 @@ namespace {
 
 constexpr qsizetype kLongestName = 255; // bytes, as the file systems count them
 
+// C0, DEL and the C1 controls (U+0080 to U+009F), which a page can hold as well.
 bool isControl(QChar c)
 {
-    return c.unicode() < 0x20 || c.unicode() == 0x7f;
+    return c.category() == QChar::Other_Control;
 }
 
 bool isInside(const QString &path, const QString &folder)

@@ -10,7 +10,7 @@ namespace brindle {
 enum class NameCleaning {
     AsGiven,  // the caller has already cleaned the name
     Portable, // the characters other file systems refuse (\ / : * ? " < > |) and
-              // control characters become "_", and so does every ".."; a name of dots
+              // control characters (C0, DEL, C1) become "_", and so does every ".."; a name of dots
               // alone becomes "_"
 };
 

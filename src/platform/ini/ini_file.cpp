@@ -18,6 +18,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace brindle {
@@ -73,11 +74,39 @@ QString cutAt255(const QString &text)
     return text.left(units);
 }
 
-// A line break inside a name or value would start a new line of the file.
-std::string oneLine(QString text)
+// A line break inside a name or value would start a new line of the file, and the
+// parser takes text up to a NUL only.
+QString oneLineText(QString text)
 {
-    text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return text.toStdString();
+    const qsizetype nul = text.indexOf(QChar(0));
+    if (nul >= 0)
+        text.truncate(nul);
+    return text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
+QString percentEscaped(QChar c)
+{
+    return QStringLiteral("%%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
+}
+
+// A section name as its line reads back: on one line, without the blanks at its ends
+// (the parser drops them), and with "]", which would end the name early, escaped.
+std::string sectionLine(const QString &name)
+{
+    return oneLineText(name).trimmed().replace(QLatin1Char(']'), percentEscaped(QLatin1Char(']'))).toStdString();
+}
+
+// A key as its line reads back: on one line, without the blanks at its ends, with "="
+// (which would end the key) escaped, and a first "[", ";" or "#" (which would make the
+// line a section or a comment) or byte order mark escaped.
+std::string keyLine(const QString &name)
+{
+    QString key = oneLineText(name).trimmed().replace(QLatin1Char('='), percentEscaped(QLatin1Char('=')));
+    // A byte order mark at the start of the file's first line would be dropped too.
+    if (key.startsWith(QLatin1Char('[')) || key.startsWith(QLatin1Char(';')) || key.startsWith(QLatin1Char('#'))
+        || key.startsWith(QChar(0xFEFF)))
+        key.replace(0, 1, percentEscaped(key.front()));
+    return key.toStdString();
 }
 
 std::optional<int> parseInteger(const QString &raw)
@@ -152,11 +181,32 @@ FileText readFileText(const QString &path)
     return result;
 }
 
+// A "[" line without its "]" would take in the lines up to the next "]" (and gain a
+// line with every save); it names its section up to the line's end instead.
+std::string withClosedSections(const std::string &text)
+{
+    std::string closed;
+    closed.reserve(text.size());
+    std::string::size_type start = 0;
+    for (;;) {
+        const std::string::size_type end = std::min(text.find_first_of("\r\n", start), text.size());
+        const std::string_view line(text.data() + start, end - start);
+        closed.append(line);
+        const std::string_view::size_type first = line.find_first_not_of(" \t\v\f");
+        if (first != std::string_view::npos && line[first] == '[' && line.find(']', first) == std::string_view::npos)
+            closed += ']';
+        if (end == text.size())
+            return closed;
+        closed += text[end];
+        start = end + 1;
+    }
+}
+
 // Parses text into a fresh parser; text the parser refuses reads as empty.
 std::unique_ptr<Ini> parseText(const std::string &text, bool &parsed)
 {
     auto ini = newIni();
-    parsed = ini->LoadData(text) >= 0;
+    parsed = ini->LoadData(withClosedSections(text)) >= 0;
     if (!parsed)
         ini = newIni();
     return ini;
@@ -218,10 +268,8 @@ struct IniFile::Impl {
     std::unique_ptr<Ini> data = newIni();
     std::vector<Change> pending;
 
-    std::string name(const QString &name) const
-    {
-        return oneLine(limit == NameLimit::Cut255 ? cutAt255(name) : name);
-    }
+    std::string section(const QString &name) const { return sectionLine(limit == NameLimit::Cut255 ? cutAt255(name) : name); }
+    std::string key(const QString &name) const { return keyLine(limit == NameLimit::Cut255 ? cutAt255(name) : name); }
 
     void record(Change change)
     {
@@ -281,12 +329,12 @@ IniFile::LoadResult IniFile::loaded() const
 
 bool IniFile::sectionExists(const QString &section) const
 {
-    return m_d->data->GetSection(m_d->name(section).c_str()) != nullptr;
+    return m_d->data->GetSection(m_d->section(section).c_str()) != nullptr;
 }
 
 bool IniFile::valueExists(const QString &section, const QString &key) const
 {
-    return m_d->data->GetValue(m_d->name(section).c_str(), m_d->name(key).c_str(), nullptr) != nullptr;
+    return m_d->data->GetValue(m_d->section(section).c_str(), m_d->key(key).c_str(), nullptr) != nullptr;
 }
 
 QStringList IniFile::sections() const
@@ -305,7 +353,7 @@ QStringList IniFile::sections() const
 QStringList IniFile::keys(const QString &section) const
 {
     Ini::TNamesDepend names;
-    m_d->data->GetAllKeys(m_d->name(section).c_str(), names);
+    m_d->data->GetAllKeys(m_d->section(section).c_str(), names);
     names.sort(Ini::Entry::LoadOrder());
     QStringList result;
     for (const auto &entry : names)
@@ -315,7 +363,7 @@ QStringList IniFile::keys(const QString &section) const
 
 QString IniFile::readString(const QString &section, const QString &key, const QString &defaultValue) const
 {
-    const char *value = m_d->data->GetValue(m_d->name(section).c_str(), m_d->name(key).c_str(), nullptr);
+    const char *value = m_d->data->GetValue(m_d->section(section).c_str(), m_d->key(key).c_str(), nullptr);
     return value ? QString::fromUtf8(value) : defaultValue;
 }
 
@@ -348,7 +396,11 @@ QStringList IniFile::readStringList(const QString &section) const
 
 void IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
-    m_d->record({Change::Kind::Set, m_d->name(section), m_d->name(key), oneLine(cutAt255(value))});
+    std::string name = m_d->key(key);
+    if (name.empty())
+        return; // a line "=value" reads back as no key at all
+    // The parser drops the blanks at a value's ends, so they are not written either.
+    m_d->record({Change::Kind::Set, m_d->section(section), std::move(name), oneLineText(cutAt255(value)).trimmed().toStdString()});
 }
 
 void IniFile::writeInteger(const QString &section, const QString &key, int value)
@@ -376,12 +428,12 @@ void IniFile::writeStringList(const QString &section, const QStringList &entries
 
 void IniFile::deleteKey(const QString &section, const QString &key)
 {
-    m_d->record({Change::Kind::DeleteKey, m_d->name(section), m_d->name(key), {}});
+    m_d->record({Change::Kind::DeleteKey, m_d->section(section), m_d->key(key), {}});
 }
 
 void IniFile::eraseSection(const QString &section)
 {
-    m_d->record({Change::Kind::EraseSection, m_d->name(section), {}, {}});
+    m_d->record({Change::Kind::EraseSection, m_d->section(section), {}, {}});
 }
 
 QString IniFile::toText() const

@@ -12,8 +12,17 @@ namespace brindle {
 // their file order; booleans are written "0"/"1" and read as integers (non-zero
 // is true); integers are written in decimal and read in decimal or "0x"
 // hexadecimal, and a value that is no number gives the default of the read;
-// string values are cut at 255 characters; a string list is a section of its own
-// with "Count" and the keys "1" to n. Text is UTF-8.
+// string values are cut at 255 characters and lose the blanks at their ends (which
+// would not read back); a string list is a section of its own with "Count" and the
+// keys "1" to n. Text is UTF-8; a NUL ends a name or a value.
+//
+// Names often come from outside (record keys are file names from pages), so every
+// name is made one that reads back as itself: line breaks become blanks, the blanks
+// at its ends go, and the characters that would end it early are written as percent
+// escapes: "]" in a section name ("%5D"), "=" in a key ("%3D"), and a key's first
+// "[", ";", "#" or byte order mark ("%5B", "%3B", "%23", "%FEFF"). Reads and writes apply the same rule, so a
+// name finds its value; sections() and keys() list the names as the file holds them.
+// A key that is empty, or blank, cannot be held: writing it does nothing.
 //
 // A file is read when the object is created. Changes are written when save() is
 // called or the object is released, and only when there are changes. Writing

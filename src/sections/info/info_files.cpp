@@ -187,6 +187,13 @@ QString csvField(const QString &field)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
+// libical writes the years 1 to 3000 only (anything later comes out as a null date), and
+// an all-day event ends on the next day.
+bool writableDate(const QDate &date)
+{
+    return date.isValid() && date.year() >= 1 && date.year() < 3000;
+}
+
 } // namespace
 
 int LinkFolder::linkCount() const
@@ -247,7 +254,7 @@ QByteArray calendarFile(const QList<CalendarEvent> &events, const QString &uidBa
                                        : icaltime_current_time_with_zone(icaltimezone_get_utc_timezone());
     QList<std::pair<QString, QDate>> zones; // each named zone and its first event's day
     for (const CalendarEvent &event : events) {
-        const icaltimezone *zone = event.allDay || !event.date.isValid() ? nullptr : zoneOf(event.zone);
+        const icaltimezone *zone = event.allDay || !writableDate(event.date) ? nullptr : zoneOf(event.zone);
         if (!zone || zone == icaltimezone_get_utc_timezone())
             continue;
         auto known = std::find_if(zones.begin(), zones.end(), [&](const auto &z) { return z.first == event.zone; });
@@ -260,7 +267,7 @@ QByteArray calendarFile(const QList<CalendarEvent> &events, const QString &uidBa
         icalcomponent_add_component(calendar.get(), zoneComponent(zoneOf(name), name, first));
     for (int i = 0; i < events.size(); ++i) {
         const CalendarEvent &event = events.at(i);
-        if (!event.date.isValid()) {
+        if (!writableDate(event.date)) {
             if (skipped)
                 skipped->append(event.title);
             continue;

@@ -42,8 +42,9 @@ QByteArray pollsJson(const QList<Poll> &polls);
 // calendar.ics: one VEVENT per event with a readable date, written by libical: times
 // in their zone (with its VTIMEZONE) or UTC, all-day events as dates, RRULE for the
 // repeats, LOCATION and DESCRIPTION (the notes). uidBase makes each UID ("N.uidBase").
-// skipped receives the titles of events without a readable date. stamp: the DTSTAMP
-// of every event (seconds since 1970); none: now.
+// skipped receives the titles of events without a readable date, or with one outside
+// the years 1 to 2999, which libical cannot write. stamp: the DTSTAMP of every event
+// (seconds since 1970); none: now.
 QByteArray calendarFile(const QList<CalendarEvent> &events, const QString &uidBase, QStringList *skipped = nullptr,
                         std::optional<qint64> stamp = std::nullopt);
 

@@ -45,6 +45,8 @@ TEST(SafePath, HostileNamesNeverLeaveTheRoot)
         {{"Files", QString("a") + QChar(0) + "b"}, false, "control"},
         {{"Files", "line\nbreak"}, false, "control"},
         {{"Files", "bell\x07"}, false, "control"},
+        {{"Files", QString::fromUtf8("next line\xc2\x85")}, false, "control"}, // C1, U+0085
+        {{"Files", QString::fromUtf8("csi\xc2\x9b")}, false, "control"},       // C1, U+009B
         {{"Files", cjk(86)}, false, "longer than 255"},          // 258 bytes
         {{"Files", QString(300, 'x')}, false, "longer than 255"},
     };
@@ -94,6 +96,7 @@ TEST(SafePath, PortableCleaning)
         {"...", "_."},
         {"con:tent*?\"<>|", "con_tent______"},
         {"tab\there", "tab_here"},
+        {"c1\xc2\x9d", "c1_"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(cleanName(QString::fromUtf8(c.raw), NameCleaning::Portable), QString::fromUtf8(c.clean)) << c.raw;

@@ -92,10 +92,15 @@ TEST(InfoFiles, CalendarReadBackEventByEvent)
         event("Floating", QDate(2005, 6, 2), QTime(9, 0), {}, {}),
         event("London", QDate(2005, 5, 15), QTime(10, 0), QTime(16, 0), "Europe/London"),
         event("No date", QDate(), QTime(9, 0), {}, {}),
+        // A page may show any year; libical writes a null date for those after 3000.
+        event("Far off", QDate(5635, 3, 5), QTime(19, 30), {}, "Asia/Kolkata"),
     };
     QStringList skipped;
-    const QJsonObject read = readBack(kCalendarReader, calendarFile(events, "VintageRadio@brindle", &skipped)).object();
-    EXPECT_EQ(skipped, QStringList{"No date"});
+    const QByteArray ics = calendarFile(events, "VintageRadio@brindle", &skipped);
+    EXPECT_FALSE(ics.contains("00000000")) << ics.toStdString();
+    EXPECT_FALSE(ics.contains("Asia/Kolkata")) << "no zone for a skipped event";
+    const QJsonObject read = readBack(kCalendarReader, ics).object();
+    EXPECT_EQ(skipped, (QStringList{"No date", "Far off"}));
     EXPECT_EQ(read["version"].toString(), "2.0");
     QStringList zones = read["zones"].toVariant().toStringList();
     zones.sort();

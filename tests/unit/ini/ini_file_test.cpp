@@ -147,6 +147,58 @@ TEST_F(IniFileTest, LineBreaksInNamesAndValuesCannotStartNewLines)
     EXPECT_EQ(ini.keys("S").size(), 1);
 }
 
+// Record sections and keys are names from pages: whatever they hold, each reads back
+// as one name and finds its value, and no other section or key appears.
+TEST_F(IniFileTest, NamesThatWouldEndEarlyReadBackAsThemselves)
+{
+    const struct {
+        const char *section;
+        const char *key;
+        const char *keyInFile;
+    } cases[] = {
+        {"Trips]x", "a=b.pdf", "a%3Db.pdf"},
+        {"[Photos] 2005", "[Evil]", "%5BEvil]"},
+        {"S", ";not a comment", "%3Bnot a comment"},
+        {"S", "#hash", "%23hash"},
+        {" padded ", "  spaced key  ", "spaced key"},
+    };
+    for (const auto &c : cases) {
+        {
+            IniFile ini(m_path);
+            ini.writeString(c.section, c.key, "v");
+        }
+        const IniFile ini(m_path);
+        EXPECT_EQ(ini.sections().size(), 1) << c.section << " " << c.key;
+        EXPECT_EQ(ini.keys(c.section), QStringList{c.keyInFile}) << c.section;
+        EXPECT_EQ(ini.readString(c.section, c.key, "missing"), "v") << c.section << " " << c.key;
+        QFile::remove(m_path);
+    }
+    // An empty or blank key cannot be held, in memory or in the file; nor can the
+    // blanks at a value's ends.
+    IniFile ini = IniFile::fromText("[S]\r\nk=1\r\n");
+    ini.writeString("S", "  ", "v");
+    ini.writeString("S", "", "v");
+    ini.writeString("S", "k", QString("  padded value  ") + QChar(0) + "after a NUL");
+    EXPECT_EQ(ini.keys("S"), QStringList{"k"});
+    EXPECT_EQ(ini.readString("S", "k", {}), "padded value");
+    const IniFile reread = IniFile::fromText(ini.toText());
+    EXPECT_EQ(reread.keys("S"), QStringList{"k"});
+    EXPECT_EQ(reread.readString("S", "k", {}), "padded value");
+}
+
+// A section line without its "]" names the section up to its end, and saving the file
+// again and again leaves it as it is.
+TEST_F(IniFileTest, UnclosedSectionLineEndsAtItsLine)
+{
+    QString text = "[Options\r\nSaveDir=/a]b\r\n[Next]\r\nk=1\r\n";
+    const IniFile first = IniFile::fromText(text);
+    EXPECT_EQ(first.sections(), (QStringList{"Options", "Next"}));
+    EXPECT_EQ(first.readString("Options", "SaveDir", {}), "/a]b");
+    for (int round = 0; round < 3; ++round)
+        text = IniFile::fromText(text).toText();
+    EXPECT_EQ(text, first.toText());
+}
+
 TEST_F(IniFileTest, RecordFilesCutPathSectionAndKeyAt255)
 {
     const QString longSection = QString(255, 's');
