@@ -29,10 +29,13 @@ struct HeaderField {
 QList<HeaderField> headerFields(const QByteArray &header)
 {
     QList<HeaderField> fields;
-    for (const QByteArray &line : header.split('\n')) {
+    const QList<QByteArray> lines = header.split('\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QByteArray &line = lines.at(i);
         if (line.isEmpty())
             continue;
-        const QByteArray withEnd = line + '\n';
+        // The last line of a header cut short has no line end, and gets none here.
+        const QByteArray withEnd = i + 1 < lines.size() ? line + '\n' : line;
         if ((line.startsWith(' ') || line.startsWith('\t')) && !fields.isEmpty()) {
             fields.last().text += withEnd;
             continue;
@@ -70,6 +73,17 @@ QByteArray domainLabel(const QString &posterId)
     while (label.endsWith('-'))
         label.chop(1);
     return label.left(63).isEmpty() ? QByteArray("unknown") : label.left(63);
+}
+
+// A header field as a line of its own: the last field of a header that has no blank
+// line after it has no line end yet.
+QByteArray endedLine(QByteArray field)
+{
+    if (field.endsWith("\r\n"))
+        return field;
+    if (field.endsWith('\n'))
+        field.chop(1);
+    return field + "\r\n";
 }
 
 } // namespace
@@ -113,8 +127,8 @@ QByteArray withValidAddresses(const QByteArray &mail, const QString &posterId)
         }
         QString valid = text;
         valid.replace(redacted, QStringLiteral("\\1@") + (isPosterField(field.name) ? posterDomain : otherDomain));
-        header += valid.toUtf8();
-        header += "X-Original-" + field.name + ':' + field.text.mid(field.name.size() + 1);
+        header += endedLine(valid.toUtf8());
+        header += endedLine("X-Original-" + field.name + ':' + field.text.mid(field.name.size() + 1));
     }
     return header + mail.mid(end);
 }

@@ -250,6 +250,9 @@ TEST(RawEmail, AddressesOfPosterAndOthersBecomeValid)
                                 "To: x@redacted.yahoo.invalid,\r\n y@redacted.yahoo.invalid\r\nX-Original-To: x@...,\r\n y@...\r\n"
                                 "Subject: mail@... stays\r\n\r\nbody z@...\r\n"));
     EXPECT_TRUE(withValidAddresses("From: a@...\r\n\r\n", QString()).startsWith("From: a@unknown.yahoo.invalid\r\n"));
+    // A header cut short, without its blank line: the original stays a field of its own.
+    EXPECT_EQ(withValidAddresses("Subject: s\r\nFrom: a@...", QStringLiteral("p")).toStdString(),
+              "Subject: s\r\nFrom: a@p.yahoo.invalid\r\nX-Original-From: a@...\r\n");
     EXPECT_EQ(mailFromRawEmail(QStringLiteral("A: &lt;b&gt; &amp;amp;\r\r\nx\ufffd\n")), QByteArray("A: <b> &amp;\r\nx\r\n"));
     EXPECT_EQ(mailFromRawEmail(QStringLiteral("A: caf\u00e9\ufffd\n")), QStringLiteral("A: caf\u00e9\ufffd\r\n").toUtf8());
 }
