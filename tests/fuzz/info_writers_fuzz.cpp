@@ -123,7 +123,8 @@ void checkBookmarks(const QStringList &values)
     sub.name = cleanText(values.at(4));
     Link link;
     link.title = cleanText(values.at(5));
-    link.address = QUrl(values.at(6)).toString();
+    // As the Links reader keeps them: fully encoded, so no control character is left.
+    link.address = QUrl(values.at(6)).toString(QUrl::FullyEncoded);
     link.description = cleanText(values.at(7));
     sub.links.append(link);
     top.folders.append(sub);
