@@ -12,18 +12,11 @@
 
 #include <QDir>
 #include <QDirIterator>
-#include <QFile>
 #include <QJsonObject>
 
 using namespace brindle;
 
 namespace {
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 // Every line of the mail ends with CR LF, and no CR stands alone.
 bool crlfOnly(const QByteArray &mail)
@@ -59,9 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QDir work(fuzz::scratchFolder() + QStringLiteral("/import"));
     work.removeRecursively();
     work.mkpath(QStringLiteral("source/email/1_attachments"));
-    writeFile(work.filePath(QStringLiteral("source/email/1_raw.json")), parts.at(0));
-    writeFile(work.filePath(QStringLiteral("source/email/1.json")), parts.at(1));
-    writeFile(work.filePath(QStringLiteral("source/email/1_attachments/1111-score.pdf")), parts.at(2));
+    fuzz::writeFile(work.filePath(QStringLiteral("source/email/1_raw.json")), parts.at(0));
+    fuzz::writeFile(work.filePath(QStringLiteral("source/email/1.json")), parts.at(1));
+    fuzz::writeFile(work.filePath(QStringLiteral("source/email/1_attachments/1111-score.pdf")), parts.at(2));
 
     const SafePath folder = SafePath::below(work.path(), {QStringLiteral("archive"), QStringLiteral("Messages"),
                                                           QStringLiteral("g")});

@@ -67,6 +67,12 @@ void require(bool held, const char *what, const QString &detail)
     std::abort();
 }
 
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    require(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size(), "a scratch file is written", path);
+}
+
 void requireGuardPromise(const SafePath &path, const QString &source)
 {
     if (!path.isValid()) {

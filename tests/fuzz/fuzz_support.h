@@ -32,6 +32,9 @@ void require(bool held, const char *what, const QString &detail = {});
 // Refused paths must say why.
 void requireGuardPromise(const SafePath &path, const QString &source);
 
+// Writes bytes to a file of the scratch folder; stops the run when it cannot.
+void writeFile(const QString &path, const QByteArray &bytes);
+
 // A folder of this process below the temporary folder; HOME and the XDG folders point
 // into it, so no reader finds or writes the user's own files. Removed at exit.
 const QString &scratchFolder();

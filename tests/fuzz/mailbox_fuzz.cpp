@@ -14,12 +14,6 @@ using namespace brindle;
 
 namespace {
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 qsizetype fromLines(const QByteArray &box)
 {
     qsizetype count = box.startsWith("From ") ? 1 : 0;
@@ -29,7 +23,7 @@ qsizetype fromLines(const QByteArray &box)
 void readMboxOf(const QByteArray &box)
 {
     const QString path = fuzz::scratchFolder() + QStringLiteral("/box.mbox");
-    fuzz::require(writeFile(path, box), "the mbox file is written");
+    fuzz::writeFile(path, box);
     QString problem;
     const std::optional<QList<MailboxMessage>> messages = readMbox(path, &problem);
     fuzz::require(messages.has_value() != !problem.isEmpty(), "messages, or the reason there are none", problem);
@@ -52,10 +46,10 @@ void readMaildirOf(const QByteArray &input)
     QList<QByteArray> written;
     for (qsizetype i = 0; i < files.size(); ++i) {
         const QString place = i % 2 == 0 ? QStringLiteral("cur/%1:2,S") : QStringLiteral("new/%1");
-        fuzz::require(writeFile(folder.filePath(place.arg(1000 + i)), files.at(i)), "the message file is written");
+        fuzz::writeFile(folder.filePath(place.arg(1000 + i)), files.at(i));
         written.append(files.at(i));
     }
-    writeFile(folder.filePath(QStringLiteral("tmp/unfinished")), input);
+    fuzz::writeFile(folder.filePath(QStringLiteral("tmp/unfinished")), input);
     QList<QByteArray> read;
     for (const MailboxMessage &message : readMaildir(folder.path())) {
         fuzz::require(message.problem.isEmpty(), "every message file is read", message.problem);

@@ -166,11 +166,6 @@ std::optional<Section> sectionByName(const QString &name)
     return std::nullopt;
 }
 
-QString sectionName(Section section)
-{
-    return sectionFolderName(section).toLower();
-}
-
 std::optional<MessageFormat> messageFormatByName(const QString &name)
 {
     for (const FormatName &f : kFormats) {

@@ -49,9 +49,6 @@ QString archiveDirProblem(const QString &dir);
 // "messages", "files", "attachments", "photos", "info"; none when unknown.
 std::optional<Section> sectionByName(const QString &name);
 
-// The section's name on the command line ("messages", ...).
-QString sectionName(Section section);
-
 // "html", "eml", "msg", "thunderbird", "windows-mail"; none when unknown.
 std::optional<MessageFormat> messageFormatByName(const QString &name);
 
